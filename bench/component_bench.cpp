@@ -1,0 +1,121 @@
+// The component's per-call cost against calling the driver's entry point directly, and the heap
+// allocations it makes per call (reported as the "allocs" counter; it should be 0).
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+#include <string>
+
+#include "quorvel/platform.h"
+#include "quorvel/quorvel.h"
+
+namespace {
+
+std::atomic<long> g_allocations{0};
+
+}  // namespace
+
+void* operator new(std::size_t size) {
+  g_allocations.fetch_add(1, std::memory_order_relaxed);
+  if (void* p = std::malloc(size ? size : 1)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
+namespace {
+
+using quorvel::TQuorvel;
+
+std::string SinkPath() {
+  std::string folder = quorvel::platform::ProgramPath();
+  folder.erase(folder.find_last_of("\\/") + 1);
+  return folder + "benchdrivers/bench_sink.dll";
+}
+
+TQuorvel& OpenComponent() {
+  static TQuorvel* lcd = [] {
+    auto* component = new TQuorvel;
+    component->SetDLLName(SinkPath());
+    component->SetSizeX(16);
+    component->SetSizeY(2);
+    if (!component->Init()) std::abort();
+    return component;
+  }();
+  return *lcd;
+}
+
+const std::string kLine = "Quorvel benchmark";  // 17 characters: past small-string storage
+
+void CountAllocations(benchmark::State& state, long before) {
+  state.counters["allocs"] = benchmark::Counter(static_cast<double>(g_allocations - before),
+                                                benchmark::Counter::kAvgIterations);
+}
+
+void BM_Write_Direct(benchmark::State& state) {
+  const auto write = OpenComponent().EntryPoints().Write;
+  const long before = g_allocations;
+  for (auto _ : state) write(kLine.c_str());
+  CountAllocations(state, before);
+}
+
+void BM_Write_Component(benchmark::State& state) {
+  TQuorvel& lcd = OpenComponent();
+  const long before = g_allocations;
+  for (auto _ : state) lcd.Write(kLine);
+  CountAllocations(state, before);
+}
+
+// Alternating places, so that every request reaches the driver on both paths.
+void BM_SetPosition_Direct(benchmark::State& state) {
+  const auto set_position = OpenComponent().EntryPoints().SetPosition;
+  std::int32_t x = 0;
+  const long before = g_allocations;
+  for (auto _ : state) {
+    x ^= 1;
+    set_position(x + 1, 1);
+  }
+  CountAllocations(state, before);
+}
+
+void BM_SetPosition_Component(benchmark::State& state) {
+  TQuorvel& lcd = OpenComponent();
+  std::int32_t x = 0;
+  const long before = g_allocations;
+  for (auto _ : state) {
+    x ^= 1;
+    lcd.SetPosition(x, 0);
+  }
+  CountAllocations(state, before);
+}
+
+void BM_WriteAt_Direct(benchmark::State& state) {
+  const auto& entries = OpenComponent().EntryPoints();
+  const auto set_position = entries.SetPosition;
+  const auto write = entries.Write;
+  const long before = g_allocations;
+  for (auto _ : state) {
+    set_position(1, 1);
+    write(kLine.c_str());
+  }
+  CountAllocations(state, before);
+}
+
+void BM_WriteAt_Component(benchmark::State& state) {
+  TQuorvel& lcd = OpenComponent();
+  const long before = g_allocations;
+  for (auto _ : state) lcd.WriteAt(0, 0, kLine);  // each write moves the cursor: both calls go
+  CountAllocations(state, before);
+}
+
+BENCHMARK(BM_Write_Direct);
+BENCHMARK(BM_Write_Component);
+BENCHMARK(BM_SetPosition_Direct);
+BENCHMARK(BM_SetPosition_Component);
+BENCHMARK(BM_WriteAt_Direct);
+BENCHMARK(BM_WriteAt_Component);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,22 @@
+# GoogleTest: the system package natively; for a cross build, compiled from the sources that
+# Debian's googletest package ships, since no prebuilt Windows library exists.
+if(CMAKE_CROSSCOMPILING)
+  set(QUORVEL_GTEST_SOURCE_DIR /usr/src/googletest CACHE PATH "GoogleTest sources")
+  set(gtest_force_shared_crt ON CACHE BOOL "" FORCE)
+  set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+  set(BUILD_GMOCK ON CACHE BOOL "" FORCE)
+  add_subdirectory(${QUORVEL_GTEST_SOURCE_DIR} ${PROJECT_BINARY_DIR}/_deps/googletest EXCLUDE_FROM_ALL)
+  add_library(GTest::gtest_main ALIAS gtest_main)
+  add_library(GTest::gmock ALIAS gmock)
+else()
+  find_package(GTest REQUIRED)
+endif()
+
+# One ctest entry per suite executable; under a cross build ctest runs it through the emulator
+# (wine), so the same suites prove the real calling convention.
+function(quorvel_add_test_suite target)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBRARIES" ${ARGN})
+  add_executable(${target} ${ARG_SOURCES})
+  target_link_libraries(${target} PRIVATE GTest::gtest_main GTest::gmock quorvel::options ${ARG_LIBRARIES})
+  add_test(NAME ${target} COMMAND ${target} --gtest_brief=1)
+endfunction()

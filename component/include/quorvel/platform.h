@@ -1,0 +1,29 @@
+// The little the component needs from the operating system: load a library, look up an entry
+// point, test for a file. One implementation per platform (platform_posix.cpp,
+// platform_win32.cpp).
+#pragma once
+
+#include <string>
+
+namespace quorvel::platform {
+
+// An opaque module handle (HMODULE on Windows, a dlopen handle elsewhere). Libraries are never
+// unloaded: a driver's code and texts stay valid for the life of the process, so the handle
+// needs no owner.
+using LibraryHandle = void*;
+
+// True only for an existing file that is not a folder.
+bool FileExists(const std::string& path);
+
+// Loads exactly the file `path` names, never one found along the system's library search path:
+// a name without a folder part is taken relative to the current folder. Returns null when the
+// file cannot be loaded as a library. Loading a library already loaded returns the same handle.
+LibraryHandle LoadLibraryFile(const std::string& path);
+
+// The address of the entry point `name` (exact spelling), or null.
+void* FindEntryPoint(LibraryHandle library, const char* name);
+
+// Full path of the running program's file.
+std::string ProgramPath();
+
+}  // namespace quorvel::platform

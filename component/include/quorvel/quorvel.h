@@ -1,0 +1,139 @@
+// TQuorvel: drives a character display through an interchangeable driver library chosen at run
+// time (see displaydll.h for the contract).
+//
+// Properties are a reader named as the property and a writer named Set<Property> that carries
+// the property's side effects: SetDLLName binds a driver, SetContrast sends the level to it.
+// Every display operation is dropped silently while the display is not open or when the driver
+// lacks the entry point; only binding raises, and only Init reports failure.
+//
+// Single-threaded: use one instance from one thread. Destruction sends nothing to the driver and
+// unloads nothing; libraries stay loaded until the process ends.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+
+#include "quorvel/displaydll.h"
+#include "quorvel/platform.h"
+
+namespace quorvel {
+
+// Raised when binding a driver fails; the message names the file in double quotation marks.
+class EQuorvelException : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// One address per contract slot, null where the driver lacks the entry point.
+struct TEntryPoints {
+#define QUORVEL_DECLARE_SLOT(name, result, params) DISPLAYDLL_##name##_Fn name = nullptr;
+  DISPLAYDLL_ENTRY_POINTS(QUORVEL_DECLARE_SLOT)
+#undef QUORVEL_DECLARE_SLOT
+};
+
+using TCharCodes = std::array<std::uint8_t, 8>;
+using TCustomCharRows = std::array<std::uint8_t, 8>;
+
+// Codes that show custom characters 1..8 on a driver without DISPLAYDLL_CustomCharIndex.
+inline constexpr TCharCodes DefaultCharCodes = {176, 158, 131, 132, 133, 134, 135, 136};
+
+class TQuorvel {
+ public:
+  TQuorvel() = default;
+  TQuorvel(const TQuorvel&) = delete;
+  TQuorvel& operator=(const TQuorvel&) = delete;
+
+  // --- Binding --------------------------------------------------------------------------------
+  // Name of the bound library (empty before the first successful binding).
+  const std::string& DLLName() const { return DLLName_; }
+  // Binds the library `name` unless it equals DLLName() exactly. All or nothing: on failure
+  // (EQuorvelException) the previous driver's entry points, texts and name stay in force, but
+  // the display is closed and must be initialised again.
+  void SetDLLName(const std::string& name);
+
+  const std::string& DriverNameText() const { return DriverNameText_; }
+  const std::string& UsageText() const { return UsageText_; }
+  const std::string& DefaultParamsText() const { return DefaultParamsText_; }
+  const TEntryPoints& EntryPoints() const { return EntryPoints_; }
+  // Result of the last load attempt: null when it failed or none was made.
+  platform::LibraryHandle LibraryHandle() const { return LibraryHandle_; }
+  // The last Init succeeded and no binding with a changed name has happened since.
+  bool Opened() const { return Opened_; }
+
+  // --- Display size and start-up parameters (plain values) ------------------------------------
+  std::int32_t SizeX() const { return SizeX_; }
+  void SetSizeX(std::int32_t value) { SizeX_ = value; }
+  std::int32_t SizeY() const { return SizeY_; }
+  void SetSizeY(std::int32_t value) { SizeY_ = value; }
+  const std::string& StartParam() const { return StartParam_; }
+  void SetStartParam(const std::string& value) { StartParam_ = value; }
+
+  // --- Settings: stored, then sent while open (even when unchanged) ---------------------------
+  std::uint8_t Contrast() const { return Contrast_; }
+  void SetContrast(std::uint8_t value);
+  std::uint8_t Brightness() const { return Brightness_; }
+  void SetBrightness(std::uint8_t value);
+  bool BackLight() const { return BackLight_; }
+  void SetBackLight(bool value);
+
+  // --- Cursor (0-based; the driver receives 1-based positions) --------------------------------
+  // Last position requested (-1, -1 right after Init).
+  std::int32_t PosX() const { return PosX_; }
+  std::int32_t PosY() const { return PosY_; }
+  // While open, SetPosition(value, PosY()); otherwise ignored.
+  void SetPosX(std::int32_t value);
+  // While open, SetPosition(PosX(), value); otherwise ignored.
+  void SetPosY(std::int32_t value);
+  // Clamps negatives to 0 and skips the driver call when the driver's cursor is known to be
+  // there already. The cache moves whether or not the display is open.
+  void SetPosition(std::int32_t x, std::int32_t y);
+
+  // --- Operations -----------------------------------------------------------------------------
+  // Opens the display with SizeX, SizeY (low bytes) and StartParam, then sends contrast,
+  // brightness and backlight and learns the custom-character codes. False when no driver is
+  // bound or the driver reports failure.
+  bool Init();
+  // Sends `text` up to its first code-0 character to the driver's cursor.
+  void Write(const std::string& text);
+  void WriteAt(std::uint8_t x, std::uint8_t y, const std::string& text);
+  // Loads custom character index + 1 (index 0..7) from eight pixel rows, top first.
+  void CustomChar(std::int32_t index, const TCustomCharRows& rows);
+  // Shuts the driver down; the display counts as open until the next Init or binding.
+  void Done();
+
+  // Codes that show custom characters 1..8; all zero until the first successful Init.
+  const TCharCodes& CharCodes() const { return CharCodes_; }
+
+ private:
+  // A driver call goes out only while open and when the driver exports the entry point.
+  template <typename Fn>
+  Fn Guarded(Fn entry) const {
+    return Opened_ ? entry : nullptr;
+  }
+  void SendContrast();
+  void SendBrightness();
+  void SendBackLight();
+
+  TEntryPoints EntryPoints_;
+  std::string DLLName_;
+  TCharCodes CharCodes_{};
+  std::string DriverNameText_;
+  std::string UsageText_;
+  std::string DefaultParamsText_;
+  bool BackLight_ = true;
+  std::uint8_t Contrast_ = 128;
+  std::uint8_t Brightness_ = 128;
+  std::int32_t PosX_ = 0;
+  std::int32_t PosY_ = 0;
+  std::int32_t SizeX_ = 0;
+  std::int32_t SizeY_ = 0;
+  platform::LibraryHandle LibraryHandle_ = nullptr;
+  std::string StartParam_;
+  bool Opened_ = false;
+  // A write has moved the driver's cursor away from (PosX, PosY) since the last positioning.
+  bool CursorMoved_ = false;
+};
+
+}  // namespace quorvel

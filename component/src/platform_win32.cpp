@@ -1,0 +1,61 @@
+#include "quorvel/platform.h"
+
+#include <windows.h>
+
+#include <vector>
+
+namespace quorvel::platform {
+
+namespace {
+
+bool IsSeparator(char c) { return c == '\\' || c == '/' || c == ':'; }
+
+// LoadLibraryA walks the DLL search order for any relative name, and appends ".dll" to a name
+// without an extension. A full path with a trailing "." for extension-less names loads exactly
+// the file that was tested.
+std::string ExactLoadPath(const std::string& path) {
+  std::string full = path;
+  const DWORD needed = ::GetFullPathNameA(path.c_str(), 0, nullptr, nullptr);
+  if (needed != 0) {
+    std::vector<char> buffer(needed);
+    const DWORD length = ::GetFullPathNameA(path.c_str(), needed, buffer.data(), nullptr);
+    if (length != 0 && length < needed) full.assign(buffer.data(), length);
+  }
+  size_t name_start = full.size();
+  while (name_start > 0 && !IsSeparator(full[name_start - 1])) --name_start;
+  if (full.find('.', name_start) == std::string::npos) full += '.';
+  return full;
+}
+
+}  // namespace
+
+bool FileExists(const std::string& path) {
+  const DWORD attributes = ::GetFileAttributesA(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
+LibraryHandle LoadLibraryFile(const std::string& path) {
+  // No "cannot load" dialog for a file that is not a library: the caller reports it.
+  const UINT previous = ::SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
+  HMODULE module = ::LoadLibraryA(ExactLoadPath(path).c_str());
+  ::SetErrorMode(previous);
+  return reinterpret_cast<LibraryHandle>(module);
+}
+
+void* FindEntryPoint(LibraryHandle library, const char* name) {
+  if (!library) return nullptr;
+  return reinterpret_cast<void*>(::GetProcAddress(static_cast<HMODULE>(library), name));
+}
+
+std::string ProgramPath() {
+  std::vector<char> buffer(MAX_PATH);
+  for (;;) {
+    const DWORD length =
+        ::GetModuleFileNameA(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+    if (length == 0) return {};
+    if (length < buffer.size()) return std::string(buffer.data(), length);
+    buffer.resize(buffer.size() * 2);
+  }
+}
+
+}  // namespace quorvel::platform

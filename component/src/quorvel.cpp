@@ -1,0 +1,147 @@
+#include "quorvel/quorvel.h"
+
+namespace quorvel {
+
+namespace {
+
+std::string Quoted(const std::string& prefix, const std::string& name) {
+  return prefix + '"' + name + '"';
+}
+
+// Copies a driver text at once: the component keeps no pointer into the driver.
+std::string CopyText(DISPLAYDLL_DriverName_Fn entry) {
+  if (!entry) return {};
+  const char* text = entry();
+  return text ? std::string(text) : std::string();
+}
+
+TEntryPoints LookUpEntryPoints(platform::LibraryHandle library) {
+  TEntryPoints table;
+#define QUORVEL_LOOK_UP(name, result, params) \
+  table.name = reinterpret_cast<DISPLAYDLL_##name##_Fn>(           \
+      platform::FindEntryPoint(library, "DISPLAYDLL_" #name));
+  DISPLAYDLL_ENTRY_POINTS(QUORVEL_LOOK_UP)
+#undef QUORVEL_LOOK_UP
+  return table;
+}
+
+// Positions are 32-bit at the driver; +1 wraps like the contract's integers rather than
+// overflowing.
+std::int32_t OneBased(std::int32_t value) {
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(value) + 1u);
+}
+
+std::uint32_t LowByte(std::int32_t value) { return static_cast<std::uint32_t>(value) & 0xFFu; }
+
+}  // namespace
+
+void TQuorvel::SetDLLName(const std::string& name) {
+  if (name == DLLName_) return;
+  Opened_ = false;
+  if (!platform::FileExists(name)) throw EQuorvelException(Quoted("Could not find dll file ", name));
+  LibraryHandle_ = platform::LoadLibraryFile(name);
+  if (!LibraryHandle_) throw EQuorvelException(Quoted("Could not load dll ", name));
+
+  // Look up into a fresh table: a rejected library must never be driven.
+  const TEntryPoints found = LookUpEntryPoints(LibraryHandle_);
+  if (!found.Init || !found.Write || !found.SetPosition) {
+    throw EQuorvelException(Quoted("Wrong dll file ", name));
+  }
+  EntryPoints_ = found;
+  DriverNameText_ = CopyText(EntryPoints_.DriverName);
+  UsageText_ = CopyText(EntryPoints_.Usage);
+  DefaultParamsText_ = CopyText(EntryPoints_.DefaultParameters);
+  DLLName_ = name;
+}
+
+bool TQuorvel::Init() {
+  std::uint8_t success = 0;
+  if (EntryPoints_.Init) {
+    EntryPoints_.Init(LowByte(SizeX_), LowByte(SizeY_), StartParam_.c_str(), &success);
+  }
+  Opened_ = success != 0;
+  if (!Opened_) return false;
+
+  SendContrast();
+  SendBrightness();
+  SendBackLight();
+  PosX_ = -1;
+  PosY_ = -1;
+  CursorMoved_ = false;
+  for (std::int32_t n = 1; n <= 8; ++n) {
+    const auto slot = static_cast<std::size_t>(n - 1);
+    CharCodes_[slot] =
+        EntryPoints_.CustomCharIndex ? EntryPoints_.CustomCharIndex(n) : DefaultCharCodes[slot];
+  }
+  return true;
+}
+
+void TQuorvel::SetContrast(std::uint8_t value) {
+  Contrast_ = value;
+  SendContrast();
+}
+
+void TQuorvel::SetBrightness(std::uint8_t value) {
+  Brightness_ = value;
+  SendBrightness();
+}
+
+void TQuorvel::SetBackLight(bool value) {
+  BackLight_ = value;
+  SendBackLight();
+}
+
+void TQuorvel::SendContrast() {
+  if (auto entry = Guarded(EntryPoints_.SetContrast)) entry(Contrast_);
+}
+
+void TQuorvel::SendBrightness() {
+  if (auto entry = Guarded(EntryPoints_.SetBrightness)) entry(Brightness_);
+}
+
+void TQuorvel::SendBackLight() {
+  if (auto entry = Guarded(EntryPoints_.SetBacklight)) entry(BackLight_ ? 1u : 0u);
+}
+
+void TQuorvel::SetPosX(std::int32_t value) {
+  if (Opened_) SetPosition(value, PosY_);
+}
+
+void TQuorvel::SetPosY(std::int32_t value) {
+  if (Opened_) SetPosition(PosX_, value);
+}
+
+void TQuorvel::SetPosition(std::int32_t x, std::int32_t y) {
+  if (x < 0) x = 0;
+  if (y < 0) y = 0;
+  if (x == PosX_ && y == PosY_ && !CursorMoved_) return;
+  PosX_ = x;
+  PosY_ = y;
+  if (auto entry = Guarded(EntryPoints_.SetPosition)) {
+    entry(OneBased(x), OneBased(y));
+    CursorMoved_ = false;
+  }
+}
+
+void TQuorvel::Write(const std::string& text) {
+  if (auto entry = Guarded(EntryPoints_.Write)) {
+    entry(text.c_str());
+    CursorMoved_ = true;
+  }
+}
+
+void TQuorvel::WriteAt(std::uint8_t x, std::uint8_t y, const std::string& text) {
+  SetPosition(x, y);
+  Write(text);
+}
+
+void TQuorvel::CustomChar(std::int32_t index, const TCustomCharRows& rows) {
+  TCustomCharRows copy = rows;  // the driver may only read it during the call
+  if (auto entry = Guarded(EntryPoints_.CustomChar)) entry(OneBased(index), copy.data());
+}
+
+void TQuorvel::Done() {
+  if (auto entry = Guarded(EntryPoints_.Done)) entry();
+}
+
+}  // namespace quorvel

@@ -1,0 +1,125 @@
+// A display driver for the test suites: it shows nothing and records every call it receives,
+// with each argument exactly as it arrived (full 32-bit values, so widths are visible).
+#include <cstdio>
+#include <string>
+
+#include "recorder.h"
+
+#ifndef QUORVEL_REC_INIT_RESULT
+#define QUORVEL_REC_INIT_RESULT 1
+#endif
+
+namespace {
+
+std::string g_log;
+uint8_t g_init_result = QUORVEL_REC_INIT_RESULT;
+
+void Record(const std::string& line) {
+  g_log += line;
+  g_log += '\n';
+}
+
+std::string Number(long long value) { return std::to_string(value); }
+
+std::string Quote(const char* text) {
+  if (!text) return "null";
+  std::string out = "\"";
+  for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; ++p) {
+    if (*p >= 32 && *p < 127 && *p != '\\' && *p != '"') {
+      out += static_cast<char>(*p);
+    } else {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\x%02X", *p);
+      out += escaped;
+    }
+  }
+  return out + "\"";
+}
+
+}  // namespace
+
+DISPLAYDLL_API(const char*) RECORDER_Log(void) { return g_log.c_str(); }
+
+DISPLAYDLL_API(void) RECORDER_Reset(void) {
+  g_log.clear();
+  g_init_result = QUORVEL_REC_INIT_RESULT;
+}
+
+DISPLAYDLL_API(void) RECORDER_SetInitResult(uint8_t result) { g_init_result = result; }
+
+// --- The required three -------------------------------------------------------------------
+
+DISPLAYDLL_API(void)
+DISPLAYDLL_Init(uint32_t columns, uint32_t rows, const char* parameters, uint8_t* success) {
+  Record("Init(" + Number(columns) + "," + Number(rows) + "," + Quote(parameters) +
+         ",flag=" + Number(success ? *success : -1) + ")");
+  if (success) *success = g_init_result;
+}
+
+DISPLAYDLL_API(void) DISPLAYDLL_Write(const char* text) { Record("Write(" + Quote(text) + ")"); }
+
+#ifndef QUORVEL_REC_NO_SETPOSITION
+DISPLAYDLL_API(void) DISPLAYDLL_SetPosition(int32_t column, int32_t row) {
+  Record("SetPosition(" + Number(column) + "," + Number(row) + ")");
+}
+#endif
+
+// --- Optional entry points ------------------------------------------------------------------
+#ifndef QUORVEL_REC_REQUIRED_ONLY
+
+#ifdef QUORVEL_REC_NULL_TEXTS
+#define REC_TEXT(text) nullptr
+#else
+#define REC_TEXT(text) text
+#endif
+
+DISPLAYDLL_API(const char*) DISPLAYDLL_DriverName(void) {
+  Record("DriverName()");
+  return REC_TEXT("Recorder " QUORVEL_REC_NAME);
+}
+
+DISPLAYDLL_API(const char*) DISPLAYDLL_Usage(void) {
+  Record("Usage()");
+  return REC_TEXT("Any text; it is only recorded");
+}
+
+DISPLAYDLL_API(const char*) DISPLAYDLL_DefaultParameters(void) {
+  Record("DefaultParameters()");
+  return REC_TEXT("rec:1");
+}
+
+DISPLAYDLL_API(void) DISPLAYDLL_Done(void) { Record("Done()"); }
+
+DISPLAYDLL_API(void) DISPLAYDLL_SetBacklight(uint32_t on) {
+  Record("SetBacklight(" + Number(on) + ")");
+}
+
+DISPLAYDLL_API(void) DISPLAYDLL_SetContrast(uint32_t level) {
+  Record("SetContrast(" + Number(level) + ")");
+}
+
+DISPLAYDLL_API(void) DISPLAYDLL_SetBrightness(uint32_t level) {
+  Record("SetBrightness(" + Number(level) + ")");
+}
+
+DISPLAYDLL_API(void) DISPLAYDLL_CustomChar(int32_t number, const uint8_t* rows) {
+  std::string line = "CustomChar(" + Number(number) + ",[";
+  for (int i = 0; i < 8; ++i) line += (i ? "," : "") + Number(rows[i]);
+  Record(line + "])");
+}
+
+DISPLAYDLL_API(void) DISPLAYDLL_ReadKey(void) { Record("ReadKey()"); }
+DISPLAYDLL_API(void) DISPLAYDLL_SetGPO(void) { Record("SetGPO()"); }
+DISPLAYDLL_API(void) DISPLAYDLL_SetFan(void) { Record("SetFan()"); }
+
+DISPLAYDLL_API(uint8_t) DISPLAYDLL_CustomCharIndex(int32_t number) {
+  Record("CustomCharIndex(" + Number(number) + ")");
+#ifdef QUORVEL_REC_OWN_CODES
+  // Character n at code n - 1: custom character 1 sits at code 0, which no string can carry.
+  return static_cast<uint8_t>(number - 1);
+#else
+  return static_cast<uint8_t>(200 + number);
+#endif
+}
+
+#endif  // QUORVEL_REC_REQUIRED_ONLY
