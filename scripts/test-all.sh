@@ -15,6 +15,8 @@ export WINEPREFIX="$PWD/build/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscor
 mkdir -p build
 [ -f "$WINEPREFIX/system.reg" ] || wineboot -i >/dev/null 2>&1 || true
 
+scripts/format.sh --check
+
 for preset in dev asan win32; do
   echo "=== $preset ==="
   cmake --preset "$preset" >/dev/null

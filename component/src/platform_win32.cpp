@@ -8,7 +8,9 @@ namespace quorvel::platform {
 
 namespace {
 
-bool IsSeparator(char c) { return c == '\\' || c == '/' || c == ':'; }
+bool IsSeparator(char c) {
+  return c == '\\' || c == '/' || c == ':';
+}
 
 // LoadLibraryA walks the DLL search order for any relative name, and appends ".dll" to a name
 // without an extension. A full path with a trailing "." for extension-less names loads exactly

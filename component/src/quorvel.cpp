@@ -17,28 +17,25 @@ std::string CopyText(DISPLAYDLL_DriverName_Fn entry) {
 
 TEntryPoints LookUpEntryPoints(platform::LibraryHandle library) {
   TEntryPoints table;
-#define QUORVEL_LOOK_UP(name, result, params) \
-  table.name = reinterpret_cast<DISPLAYDLL_##name##_Fn>(           \
+#define QUORVEL_LOOK_UP(name, result, params)            \
+  table.name = reinterpret_cast<DISPLAYDLL_##name##_Fn>( \
       platform::FindEntryPoint(library, "DISPLAYDLL_" #name));
   DISPLAYDLL_ENTRY_POINTS(QUORVEL_LOOK_UP)
 #undef QUORVEL_LOOK_UP
   return table;
 }
 
-// Positions are 32-bit at the driver; +1 wraps like the contract's integers rather than
-// overflowing.
-std::int32_t OneBased(std::int32_t value) {
-  return static_cast<std::int32_t>(static_cast<std::uint32_t>(value) + 1u);
+std::uint32_t LowByte(std::int32_t value) {
+  return static_cast<std::uint32_t>(value) & 0xFFu;
 }
-
-std::uint32_t LowByte(std::int32_t value) { return static_cast<std::uint32_t>(value) & 0xFFu; }
 
 }  // namespace
 
 void TQuorvel::SetDLLName(const std::string& name) {
   if (name == DLLName_) return;
   Opened_ = false;
-  if (!platform::FileExists(name)) throw EQuorvelException(Quoted("Could not find dll file ", name));
+  if (!platform::FileExists(name))
+    throw EQuorvelException(Quoted("Could not find dll file ", name));
   LibraryHandle_ = platform::LoadLibraryFile(name);
   if (!LibraryHandle_) throw EQuorvelException(Quoted("Could not load dll ", name));
 
@@ -111,33 +108,9 @@ void TQuorvel::SetPosY(std::int32_t value) {
   if (Opened_) SetPosition(PosX_, value);
 }
 
-void TQuorvel::SetPosition(std::int32_t x, std::int32_t y) {
-  if (x < 0) x = 0;
-  if (y < 0) y = 0;
-  if (x == PosX_ && y == PosY_ && !CursorMoved_) return;
-  PosX_ = x;
-  PosY_ = y;
-  if (auto entry = Guarded(EntryPoints_.SetPosition)) {
-    entry(OneBased(x), OneBased(y));
-    CursorMoved_ = false;
-  }
-}
-
-void TQuorvel::Write(const std::string& text) {
-  if (auto entry = Guarded(EntryPoints_.Write)) {
-    entry(text.c_str());
-    CursorMoved_ = true;
-  }
-}
-
-void TQuorvel::WriteAt(std::uint8_t x, std::uint8_t y, const std::string& text) {
-  SetPosition(x, y);
-  Write(text);
-}
-
 void TQuorvel::CustomChar(std::int32_t index, const TCustomCharRows& rows) {
   TCustomCharRows copy = rows;  // the driver may only read it during the call
-  if (auto entry = Guarded(EntryPoints_.CustomChar)) entry(OneBased(index), copy.data());
+  if (auto entry = Guarded(EntryPoints_.CustomChar)) entry(detail::OneBased(index), copy.data());
 }
 
 void TQuorvel::Done() {

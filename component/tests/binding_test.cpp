@@ -75,8 +75,8 @@ TEST(Binding, EachSlotHoldsTheEntryPointOfItsOwnName) {
   TQuorvel lcd;
   lcd.SetDLLName(recorder.Path());
   const TEntryPoints& slots = lcd.EntryPoints();
-#define QUORVEL_CHECK_SLOT(name, result, params)                               \
-  EXPECT_EQ(reinterpret_cast<void*>(slots.name),                               \
+#define QUORVEL_CHECK_SLOT(name, result, params)                              \
+  EXPECT_EQ(reinterpret_cast<void*>(slots.name),                              \
             platform::FindEntryPoint(recorder.Handle(), "DISPLAYDLL_" #name)) \
       << #name;
   DISPLAYDLL_ENTRY_POINTS(QUORVEL_CHECK_SLOT)
@@ -129,8 +129,7 @@ TEST(Binding, SameLibraryWrittenDifferentlyBindsAgain) {
 
   // Same file, other spelling: the comparison is exact, so this is a new binding.
   const std::filesystem::path path(recorder.Path());
-  const std::string respelled =
-      (path.parent_path() / "." / path.filename()).string();
+  const std::string respelled = (path.parent_path() / "." / path.filename()).string();
   lcd.SetDLLName(respelled);
   EXPECT_EQ(lcd.DLLName(), respelled);
   EXPECT_FALSE(lcd.Opened());

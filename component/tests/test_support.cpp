@@ -46,9 +46,13 @@ std::vector<std::string> Recorder::Calls() const {
   return calls;
 }
 
-void Recorder::Reset() const { reset_(); }
+void Recorder::Reset() const {
+  reset_();
+}
 
-void Recorder::SetInitResult(uint8_t result) const { set_init_result_(result); }
+void Recorder::SetInitResult(uint8_t result) const {
+  set_init_result_(result);
+}
 
 TempDir::TempDir() {
   std::random_device random;

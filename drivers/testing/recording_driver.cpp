@@ -19,7 +19,9 @@ void Record(const std::string& line) {
   g_log += '\n';
 }
 
-std::string Number(long long value) { return std::to_string(value); }
+std::string Number(long long value) {
+  return std::to_string(value);
+}
 
 std::string Quote(const char* text) {
   if (!text) return "null";
@@ -38,14 +40,18 @@ std::string Quote(const char* text) {
 
 }  // namespace
 
-DISPLAYDLL_API(const char*) RECORDER_Log(void) { return g_log.c_str(); }
+DISPLAYDLL_API(const char*) RECORDER_Log(void) {
+  return g_log.c_str();
+}
 
 DISPLAYDLL_API(void) RECORDER_Reset(void) {
   g_log.clear();
   g_init_result = QUORVEL_REC_INIT_RESULT;
 }
 
-DISPLAYDLL_API(void) RECORDER_SetInitResult(uint8_t result) { g_init_result = result; }
+DISPLAYDLL_API(void) RECORDER_SetInitResult(uint8_t result) {
+  g_init_result = result;
+}
 
 // --- The required three -------------------------------------------------------------------
 
@@ -56,7 +62,9 @@ DISPLAYDLL_Init(uint32_t columns, uint32_t rows, const char* parameters, uint8_t
   if (success) *success = g_init_result;
 }
 
-DISPLAYDLL_API(void) DISPLAYDLL_Write(const char* text) { Record("Write(" + Quote(text) + ")"); }
+DISPLAYDLL_API(void) DISPLAYDLL_Write(const char* text) {
+  Record("Write(" + Quote(text) + ")");
+}
 
 #ifndef QUORVEL_REC_NO_SETPOSITION
 DISPLAYDLL_API(void) DISPLAYDLL_SetPosition(int32_t column, int32_t row) {
@@ -88,7 +96,9 @@ DISPLAYDLL_API(const char*) DISPLAYDLL_DefaultParameters(void) {
   return REC_TEXT("rec:1");
 }
 
-DISPLAYDLL_API(void) DISPLAYDLL_Done(void) { Record("Done()"); }
+DISPLAYDLL_API(void) DISPLAYDLL_Done(void) {
+  Record("Done()");
+}
 
 DISPLAYDLL_API(void) DISPLAYDLL_SetBacklight(uint32_t on) {
   Record("SetBacklight(" + Number(on) + ")");
@@ -108,9 +118,15 @@ DISPLAYDLL_API(void) DISPLAYDLL_CustomChar(int32_t number, const uint8_t* rows) 
   Record(line + "])");
 }
 
-DISPLAYDLL_API(void) DISPLAYDLL_ReadKey(void) { Record("ReadKey()"); }
-DISPLAYDLL_API(void) DISPLAYDLL_SetGPO(void) { Record("SetGPO()"); }
-DISPLAYDLL_API(void) DISPLAYDLL_SetFan(void) { Record("SetFan()"); }
+DISPLAYDLL_API(void) DISPLAYDLL_ReadKey(void) {
+  Record("ReadKey()");
+}
+DISPLAYDLL_API(void) DISPLAYDLL_SetGPO(void) {
+  Record("SetGPO()");
+}
+DISPLAYDLL_API(void) DISPLAYDLL_SetFan(void) {
+  Record("SetFan()");
+}
 
 DISPLAYDLL_API(uint8_t) DISPLAYDLL_CustomCharIndex(int32_t number) {
   Record("CustomCharIndex(" + Number(number) + ")");

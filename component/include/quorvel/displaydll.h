@@ -50,21 +50,21 @@
 #define DISPLAYDLL_API(result) DISPLAYDLL_EXTERN_C DISPLAYDLL_EXPORT result DISPLAYDLL_CALL
 
 /* The entry points in slot order: X(name, result, parameter list). */
-#define DISPLAYDLL_ENTRY_POINTS(X)                                                              \
-  X(Init, void, (uint32_t columns, uint32_t rows, const char* parameters, uint8_t* success))   \
-  X(DriverName, const char*, (void))                                                            \
-  X(Usage, const char*, (void))                                                                 \
-  X(DefaultParameters, const char*, (void))                                                     \
-  X(Done, void, (void))                                                                         \
-  X(SetBacklight, void, (uint32_t on))                                                          \
-  X(SetContrast, void, (uint32_t level))                                                        \
-  X(SetBrightness, void, (uint32_t level))                                                      \
-  X(Write, void, (const char* text))                                                            \
-  X(SetPosition, void, (int32_t column, int32_t row))                                           \
-  X(CustomChar, void, (int32_t number, const uint8_t* rows))                                    \
-  X(ReadKey, void, (void))                                                                      \
-  X(SetGPO, void, (void))                                                                       \
-  X(SetFan, void, (void))                                                                       \
+#define DISPLAYDLL_ENTRY_POINTS(X)                                                           \
+  X(Init, void, (uint32_t columns, uint32_t rows, const char* parameters, uint8_t* success)) \
+  X(DriverName, const char*, (void))                                                         \
+  X(Usage, const char*, (void))                                                              \
+  X(DefaultParameters, const char*, (void))                                                  \
+  X(Done, void, (void))                                                                      \
+  X(SetBacklight, void, (uint32_t on))                                                       \
+  X(SetContrast, void, (uint32_t level))                                                     \
+  X(SetBrightness, void, (uint32_t level))                                                   \
+  X(Write, void, (const char* text))                                                         \
+  X(SetPosition, void, (int32_t column, int32_t row))                                        \
+  X(CustomChar, void, (int32_t number, const uint8_t* rows))                                 \
+  X(ReadKey, void, (void))                                                                   \
+  X(SetGPO, void, (void))                                                                    \
+  X(SetFan, void, (void))                                                                    \
   X(CustomCharIndex, uint8_t, (int32_t number))
 
 /*

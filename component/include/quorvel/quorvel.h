@@ -39,6 +39,14 @@ using TCustomCharRows = std::array<std::uint8_t, 8>;
 // Codes that show custom characters 1..8 on a driver without DISPLAYDLL_CustomCharIndex.
 inline constexpr TCharCodes DefaultCharCodes = {176, 158, 131, 132, 133, 134, 135, 136};
 
+namespace detail {
+// Positions and numbers are 32-bit at the driver; +1 wraps as such a value rather than
+// overflowing.
+constexpr std::int32_t OneBased(std::int32_t value) {
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(value) + 1u);
+}
+}  // namespace detail
+
 class TQuorvel {
  public:
   TQuorvel() = default;
@@ -135,5 +143,32 @@ class TQuorvel {
   // A write has moved the driver's cursor away from (PosX, PosY) since the last positioning.
   bool CursorMoved_ = false;
 };
+
+// The per-character-cell calls are defined here so that they inline into the caller: a
+// component call should cost little more than calling the driver directly.
+
+inline void TQuorvel::SetPosition(std::int32_t x, std::int32_t y) {
+  x = x < 0 ? 0 : x;
+  y = y < 0 ? 0 : y;
+  if (x == PosX_ && y == PosY_ && !CursorMoved_) return;
+  PosX_ = x;
+  PosY_ = y;
+  if (auto entry = Guarded(EntryPoints_.SetPosition)) {
+    entry(detail::OneBased(x), detail::OneBased(y));
+    CursorMoved_ = false;
+  }
+}
+
+inline void TQuorvel::Write(const std::string& text) {
+  if (auto entry = Guarded(EntryPoints_.Write)) {
+    entry(text.c_str());
+    CursorMoved_ = true;  // the driver's cursor has left the cached place
+  }
+}
+
+inline void TQuorvel::WriteAt(std::uint8_t x, std::uint8_t y, const std::string& text) {
+  SetPosition(x, y);
+  Write(text);
+}
 
 }  // namespace quorvel
