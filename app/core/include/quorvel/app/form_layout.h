@@ -1,0 +1,59 @@
+// The main window's controls, described once: every front end builds its widgets from this
+// table, and the tests check the built window against it.
+#pragma once
+
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace quorvel::app {
+
+enum class ControlKind {
+  GroupBox,
+  Label,
+  DropDownList,
+  Edit,
+  Memo,
+  Button,
+  Slider,
+  CheckBox,
+  ToggleCell,
+};
+
+struct ControlSpec {
+  std::string name;
+  ControlKind kind;
+  std::string parent;  // empty: the window itself
+  int left, top, width, height;
+  std::string caption;  // UTF-8; a memo's lines are separated by "\n"
+  int tab_order;        // among siblings; -1 for controls that take no focus
+};
+
+// The window's client area at 96 pixels per inch.
+inline constexpr int kClientWidth = 474;
+inline constexpr int kClientHeight = 387;
+inline constexpr std::string_view kAppTitle = "Quorvel Demo";
+inline constexpr std::string_view kFontFamily = "Tahoma";
+inline constexpr int kFontPixelHeight = 11;
+
+// Both sliders: range, tick marks, steps and initial position.
+inline constexpr int kSliderMin = 0;
+inline constexpr int kSliderMax = 255;
+inline constexpr int kSliderTickInterval = 20;
+inline constexpr int kSliderSingleStep = 1;
+inline constexpr int kSliderPageStep = 2;
+inline constexpr int kSliderInitial = 128;
+inline constexpr int kDropDownItemHeight = 13;
+
+// The component's stored settings, applied when the window is created.
+inline constexpr int kStoredSizeX = 16;
+inline constexpr int kStoredSizeY = 2;
+inline constexpr int kStoredLevel = 128;
+
+// Every control, parents before their children, the 40 toggle cells included.
+std::span<const ControlSpec> MainFormControls();
+
+// Name of the toggle cell for pixel row `row` (0..7) and bit `bit` (0..4), e.g. "sb04".
+std::string CellName(int row, int bit);
+
+}  // namespace quorvel::app

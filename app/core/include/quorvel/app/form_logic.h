@@ -1,0 +1,42 @@
+// The main window's behaviour that is plain logic, shared by every front end.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "quorvel/quorvel.h"
+
+namespace quorvel::app {
+
+// Converts a size field's text to a 32-bit signed integer, or gives `fallback`.
+// Accepts leading blanks (code 32 only), one optional sign, then decimal digits or hexadecimal
+// digits after "$", "x", "X", "0x" or "0X", and nothing after the digits. Decimal values must fit
+// the 32-bit signed range; hexadecimal ones may have up to eight significant digits and are read
+// as a 32-bit two's-complement pattern (then negated by a "-").
+std::int32_t SizeFieldToInt(const std::string& text, std::int32_t fallback);
+
+// A display row: `line` padded with blanks or cut to exactly `width` characters (empty when
+// width <= 0). Characters are bytes.
+std::string FitLine(const std::string& line, std::int32_t width);
+
+// Packs the 8 x 5 toggle grid into eight row bytes, row 0 first: bit B of row R is set when
+// is_down(R, B); bit 4 is the leftmost cell.
+TCustomCharRows PackGrid(const std::function<bool(int row, int bit)>& is_down);
+
+// The character drawn in the grid at start: rows 4, 10, 10, 21, 21, 10, 10, 4.
+inline constexpr TCustomCharRows kPresetCharacter = {4, 10, 10, 21, 21, 10, 10, 4};
+
+// The text of the application's error box for an exception's message: a full stop is appended
+// only when the last character sorts after ".".
+std::string ErrorBoxText(const std::string& message);
+
+// The folder part of a path: everything up to and including its last separator.
+std::string FolderPart(const std::string& path);
+
+// Names (without folder) of the files in `folder` matching "*.dll", letter case ignored,
+// skipping folders and hidden and system files, in name order.
+std::vector<std::string> ListDriverFiles(const std::string& folder);
+
+}  // namespace quorvel::app

@@ -1,0 +1,162 @@
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <set>
+
+#include "quorvel/app/form_logic.h"
+
+namespace quorvel::app {
+namespace {
+
+struct ConversionCase {
+  const char* text;
+  std::int32_t expected;  // with a fallback of 16
+};
+
+class SizeField : public ::testing::TestWithParam<ConversionCase> {};
+
+TEST_P(SizeField, ConvertsOrFallsBack) {
+  EXPECT_EQ(SizeFieldToInt(GetParam().text, 16), GetParam().expected) << '"' << GetParam().text
+                                                                      << '"';
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SizeField,
+    ::testing::Values(
+        // Decimal.
+        ConversionCase{"20", 20}, ConversionCase{"0", 0}, ConversionCase{"007", 7},
+        ConversionCase{"+5", 5}, ConversionCase{"-5", -5}, ConversionCase{"   40", 40},
+        ConversionCase{"2147483647", INT_MAX}, ConversionCase{"-2147483648", INT_MIN},
+        ConversionCase{"0000000000002147483647", INT_MAX},
+        // Hexadecimal, every prefix; eight digits are a 32-bit pattern.
+        ConversionCase{"$10", 16 * 1}, ConversionCase{"$1F", 31}, ConversionCase{"x1f", 31},
+        ConversionCase{"X1F", 31}, ConversionCase{"0x1F", 31}, ConversionCase{"0X1f", 31},
+        ConversionCase{"-$1", -1}, ConversionCase{"+0x28", 40}, ConversionCase{" $FF", 255},
+        ConversionCase{"$FFFFFFFF", -1}, ConversionCase{"$80000000", INT_MIN},
+        ConversionCase{"-$80000000", INT_MIN}, ConversionCase{"$7FFFFFFF", INT_MAX},
+        ConversionCase{"$000000000012", 18},
+        // Failures give the fallback.
+        ConversionCase{"", 16}, ConversionCase{" ", 16}, ConversionCase{"-", 16},
+        ConversionCase{"+", 16}, ConversionCase{"$", 16}, ConversionCase{"0x", 16},
+        ConversionCase{"x", 16}, ConversionCase{"-$", 16}, ConversionCase{"abc", 16},
+        ConversionCase{"12 ", 16}, ConversionCase{"12a", 16}, ConversionCase{"\t12", 16},
+        ConversionCase{"1 2", 16}, ConversionCase{"+-1", 16}, ConversionCase{"--1", 16},
+        ConversionCase{"- 1", 16}, ConversionCase{"2147483648", 16},
+        ConversionCase{"-2147483649", 16}, ConversionCase{"99999999999999999999", 16},
+        ConversionCase{"$100000000", 16}, ConversionCase{"$G", 16}, ConversionCase{"0x-1", 16},
+        ConversionCase{"1.5", 16}, ConversionCase{"1e3", 16}, ConversionCase{"00x5", 16}));
+
+TEST(SizeField, FallbackIsTheCallersOwn) {
+  EXPECT_EQ(SizeFieldToInt("rows", 2), 2);
+  EXPECT_EQ(SizeFieldToInt("", -7), -7);
+}
+
+struct FitCase {
+  const char* line;
+  std::int32_t width;
+  const char* expected;
+};
+
+class FitLineCases : public ::testing::TestWithParam<FitCase> {};
+
+TEST_P(FitLineCases, PadsOrCutsToTheWidth) {
+  EXPECT_EQ(FitLine(GetParam().line, GetParam().width), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FitLineCases,
+    ::testing::Values(FitCase{"abc", 16, "abc             "},
+                      FitCase{"01234567890123456789", 16, "0123456789012345"},
+                      FitCase{"exactly sixteen!", 16, "exactly sixteen!"},
+                      FitCase{"", 3, "   "}, FitCase{"abc", 0, ""}, FitCase{"abc", -4, ""},
+                      FitCase{"\xB0\xB0", 3, "\xB0\xB0 "}));
+
+TEST(PackGrid, BitFourIsTheLeftmostCell) {
+  // Only the cells of bit 4 are down: every row reads 16.
+  const TCustomCharRows rows = PackGrid([](int, int bit) { return bit == 4; });
+  for (auto row : rows) EXPECT_EQ(row, 16);
+}
+
+TEST(PackGrid, RowsComeInOrderAndBitsAddUp) {
+  // Row R holds the bit pattern R + 20: a different value on every row.
+  const TCustomCharRows rows = PackGrid([](int row, int bit) { return ((row + 20) >> bit) & 1; });
+  EXPECT_EQ(rows, (TCustomCharRows{20, 21, 22, 23, 24, 25, 26, 27}));
+  EXPECT_EQ(PackGrid([](int, int) { return true; }), (TCustomCharRows{31, 31, 31, 31, 31, 31, 31, 31}));
+  EXPECT_EQ(PackGrid([](int, int) { return false; }), TCustomCharRows{});
+}
+
+struct ErrorTextCase {
+  const char* message;
+  const char* expected;
+};
+
+class ErrorBox : public ::testing::TestWithParam<ErrorTextCase> {};
+
+TEST_P(ErrorBox, AppendsAFullStopOnlyAfterCharactersSortingAfterIt) {
+  EXPECT_EQ(ErrorBoxText(GetParam().message), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ErrorBox,
+    ::testing::Values(ErrorTextCase{"Could not find dll file \"/x/a.dll\"",
+                                    "Could not find dll file \"/x/a.dll\""},
+                      ErrorTextCase{"Out of memory", "Out of memory."},
+                      ErrorTextCase{"Ends with a digit 5", "Ends with a digit 5."},
+                      ErrorTextCase{"Done.", "Done."}, ErrorTextCase{"Really?", "Really?."},
+                      ErrorTextCase{"Wait-", "Wait-"}, ErrorTextCase{"Path/", "Path/."},
+                      ErrorTextCase{"Bang!", "Bang!"}, ErrorTextCase{"", ""},
+                      ErrorTextCase{"Caf\xE9", "Caf\xE9."}));
+
+TEST(FolderPart, KeepsEverythingUpToTheLastSeparator) {
+#ifdef _WIN32
+  EXPECT_EQ(FolderPart("C:\\Tools\\Quorvel\\QuorvelDemo.exe"), "C:\\Tools\\Quorvel\\");
+  EXPECT_EQ(FolderPart("C:QuorvelDemo.exe"), "C:");
+#else
+  EXPECT_EQ(FolderPart("/opt/quorvel/bin/QuorvelDemo"), "/opt/quorvel/bin/");
+#endif
+  EXPECT_EQ(FolderPart("QuorvelDemo"), "");
+}
+
+class DriverListing : public ::testing::Test {
+ protected:
+  DriverListing() {
+    std::random_device random;
+    folder_ = std::filesystem::temp_directory_path() / ("quorvel-list-" + std::to_string(random()));
+    std::filesystem::create_directories(folder_);
+  }
+  ~DriverListing() override {
+    std::error_code ignored;
+    std::filesystem::remove_all(folder_, ignored);
+  }
+  void Touch(const std::string& name) { std::ofstream(folder_ / name) << "x"; }
+
+  std::filesystem::path folder_;
+};
+
+TEST_F(DriverListing, ListsDllFilesAnyCaseAndSkipsTheRest) {
+  Touch("b_driver.dll");
+  Touch("A_DRIVER.DLL");
+  Touch("mixed.Dll");
+  Touch("readme.txt");
+  Touch("driver.dll.bak");
+  Touch("dll");
+  std::filesystem::create_directory(folder_ / "folder.dll");
+#ifndef _WIN32
+  Touch(".hidden.dll");
+#endif
+  const auto names = ListDriverFiles(folder_.string() + "/");
+  EXPECT_EQ(std::set<std::string>(names.begin(), names.end()),
+            (std::set<std::string>{"A_DRIVER.DLL", "b_driver.dll", "mixed.Dll"}));
+  EXPECT_EQ(names.size(), 3u);
+}
+
+TEST_F(DriverListing, EmptyOrMissingFolderListsNothing) {
+  EXPECT_TRUE(ListDriverFiles(folder_.string()).empty());
+  EXPECT_TRUE(ListDriverFiles((folder_ / "missing").string()).empty());
+}
+
+}  // namespace
+}  // namespace quorvel::app
