@@ -30,8 +30,14 @@ std::string DriverPath(const std::string& name) {
   return folder + "testdrivers" + separator + name + ".dll";
 }
 
-Recorder::Recorder(const std::string& name)
-    : path_(DriverPath(name)),
+Recorder::Recorder(const std::string& name) : Recorder(FullPath{}, DriverPath(name)) {}
+
+Recorder Recorder::AtPath(const std::string& path) {
+  return Recorder(FullPath{}, path);
+}
+
+Recorder::Recorder(FullPath, const std::string& path)
+    : path_(path),
       handle_(platform::LoadLibraryFile(path_)),
       log_(Export<RECORDER_Log_Fn>(handle_, "RECORDER_Log")),
       reset_(Export<RECORDER_Reset_Fn>(handle_, "RECORDER_Reset")),

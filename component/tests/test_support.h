@@ -17,7 +17,10 @@ std::string DriverPath(const std::string& name);
 // TQuorvel binds, since a library loaded twice is loaded once.
 class Recorder {
  public:
+  // The test driver `name` built beside the suite, e.g. "rec_full".
   explicit Recorder(const std::string& name);
+  // A recording driver at any path.
+  static Recorder AtPath(const std::string& path);
   std::vector<std::string> Calls() const;
   void Reset() const;
   void SetInitResult(uint8_t result) const;
@@ -25,6 +28,9 @@ class Recorder {
   platform::LibraryHandle Handle() const { return handle_; }
 
  private:
+  struct FullPath {};
+  Recorder(FullPath, const std::string& path);
+
   std::string path_;
   platform::LibraryHandle handle_;
   RECORDER_Log_Fn log_;

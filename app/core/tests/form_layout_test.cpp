@@ -24,9 +24,9 @@ TEST(FormLayout, ToggleCellsFormTheGrid) {
     const char* name;
     int left, top;
   };
-  for (const Corner& corner : {Corner{"sb04", 12, 20}, Corner{"sb00", 108, 20},
-                               Corner{"sb74", 12, 188}, Corner{"sb70", 108, 188},
-                               Corner{"sb32", 60, 92}}) {
+  for (const Corner& corner :
+       {Corner{"sb04", 12, 20}, Corner{"sb00", 108, 20}, Corner{"sb74", 12, 188},
+        Corner{"sb70", 108, 188}, Corner{"sb32", 60, 92}}) {
     ASSERT_TRUE(by_name.count(corner.name)) << corner.name;
     const ControlSpec& cell = *by_name[corner.name];
     EXPECT_EQ(cell.kind, ControlKind::ToggleCell);

@@ -19,8 +19,8 @@ struct ConversionCase {
 class SizeField : public ::testing::TestWithParam<ConversionCase> {};
 
 TEST_P(SizeField, ConvertsOrFallsBack) {
-  EXPECT_EQ(SizeFieldToInt(GetParam().text, 16), GetParam().expected) << '"' << GetParam().text
-                                                                      << '"';
+  EXPECT_EQ(SizeFieldToInt(GetParam().text, 16), GetParam().expected)
+      << '"' << GetParam().text << '"';
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -66,13 +66,13 @@ TEST_P(FitLineCases, PadsOrCutsToTheWidth) {
   EXPECT_EQ(FitLine(GetParam().line, GetParam().width), GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, FitLineCases,
-    ::testing::Values(FitCase{"abc", 16, "abc             "},
-                      FitCase{"01234567890123456789", 16, "0123456789012345"},
-                      FitCase{"exactly sixteen!", 16, "exactly sixteen!"},
-                      FitCase{"", 3, "   "}, FitCase{"abc", 0, ""}, FitCase{"abc", -4, ""},
-                      FitCase{"\xB0\xB0", 3, "\xB0\xB0 "}));
+INSTANTIATE_TEST_SUITE_P(Cases, FitLineCases,
+                         ::testing::Values(FitCase{"abc", 16, "abc             "},
+                                           FitCase{"01234567890123456789", 16, "0123456789012345"},
+                                           FitCase{"exactly sixteen!", 16, "exactly sixteen!"},
+                                           FitCase{"", 3, "   "}, FitCase{"abc", 0, ""},
+                                           FitCase{"abc", -4, ""},
+                                           FitCase{"\xB0\xB0", 3, "\xB0\xB0 "}));
 
 TEST(PackGrid, BitFourIsTheLeftmostCell) {
   // Only the cells of bit 4 are down: every row reads 16.
@@ -84,7 +84,8 @@ TEST(PackGrid, RowsComeInOrderAndBitsAddUp) {
   // Row R holds the bit pattern R + 20: a different value on every row.
   const TCustomCharRows rows = PackGrid([](int row, int bit) { return ((row + 20) >> bit) & 1; });
   EXPECT_EQ(rows, (TCustomCharRows{20, 21, 22, 23, 24, 25, 26, 27}));
-  EXPECT_EQ(PackGrid([](int, int) { return true; }), (TCustomCharRows{31, 31, 31, 31, 31, 31, 31, 31}));
+  EXPECT_EQ(PackGrid([](int, int) { return true; }),
+            (TCustomCharRows{31, 31, 31, 31, 31, 31, 31, 31}));
   EXPECT_EQ(PackGrid([](int, int) { return false; }), TCustomCharRows{});
 }
 

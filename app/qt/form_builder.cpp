@@ -1,0 +1,167 @@
+#include "form_builder.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFontDatabase>
+#include <QGroupBox>
+#include <QIcon>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSlider>
+#include <QToolButton>
+#include <algorithm>
+#include <map>
+#include <vector>
+
+#include "quorvel/app/form_layout.h"
+
+#include "../resources/quorvel_icon_16.xpm"
+#include "../resources/quorvel_icon_32.xpm"
+
+namespace quorvel::demo {
+
+namespace {
+
+using app::ControlKind;
+using app::ControlSpec;
+
+// A toggle cell's face: nothing when up, a blue 15 x 15 square when down (all but the leftmost
+// column and the bottom row of a 16 x 16 picture).
+QIcon CellIcon() {
+  QPixmap up(16, 16);
+  up.fill(Qt::transparent);
+  QPixmap down = up;
+  QPainter painter(&down);
+  painter.fillRect(1, 0, 15, 15, QColor(0, 38, 255));
+  painter.end();
+  QIcon icon;
+  icon.addPixmap(up, QIcon::Normal, QIcon::Off);
+  icon.addPixmap(down, QIcon::Normal, QIcon::On);
+  icon.addPixmap(down, QIcon::Active, QIcon::On);
+  return icon;
+}
+
+QWidget* CreateControl(const ControlSpec& spec, QWidget* parent) {
+  const QString caption = QString::fromStdString(spec.caption);
+  switch (spec.kind) {
+    case ControlKind::GroupBox:
+      return new QGroupBox(caption, parent);
+    case ControlKind::Label:
+      return new QLabel(caption, parent);
+    case ControlKind::DropDownList: {
+      auto* combo = new QComboBox(parent);
+      combo->setEditable(false);
+      auto* list = new QListView(combo);
+      list->setStyleSheet(QStringLiteral("QListView::item { height: %1px; }")
+                              .arg(app::kDropDownItemHeight));
+      combo->setView(list);
+      return combo;
+    }
+    case ControlKind::Edit:
+      return new QLineEdit(caption, parent);
+    case ControlKind::Memo: {
+      auto* memo = new QPlainTextEdit(caption, parent);
+      memo->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+      memo->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+      memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+      memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+      memo->setTabChangesFocus(true);
+      return memo;
+    }
+    case ControlKind::Button:
+      return new QPushButton(caption, parent);
+    case ControlKind::Slider: {
+      auto* slider = new QSlider(Qt::Horizontal, parent);
+      slider->setRange(app::kSliderMin, app::kSliderMax);
+      slider->setTickInterval(app::kSliderTickInterval);
+      slider->setTickPosition(QSlider::TicksBelow);
+      slider->setSingleStep(app::kSliderSingleStep);
+      slider->setPageStep(app::kSliderPageStep);
+      slider->setValue(app::kSliderInitial);
+      return slider;
+    }
+    case ControlKind::CheckBox: {
+      auto* box = new QCheckBox(caption, parent);
+      box->setChecked(true);
+      return box;
+    }
+    case ControlKind::ToggleCell: {
+      static const QIcon icon = CellIcon();
+      auto* cell = new QToolButton(parent);
+      cell->setCheckable(true);
+      cell->setFocusPolicy(Qt::NoFocus);
+      cell->setIcon(icon);
+      cell->setIconSize(QSize(16, 16));
+      return cell;
+    }
+  }
+  return nullptr;
+}
+
+// Tab order: siblings by their tab column, each container's children right after it.
+void ChainTabOrder(const std::map<std::string, QWidget*>& widgets) {
+  std::vector<QWidget*> chain;
+  auto visit = [&](auto&& self, const std::string& parent) -> void {
+    std::vector<const ControlSpec*> children;
+    for (const ControlSpec& spec : app::MainFormControls()) {
+      if (spec.parent == parent && spec.tab_order >= 0) children.push_back(&spec);
+    }
+    std::sort(children.begin(), children.end(),
+              [](auto* a, auto* b) { return a->tab_order < b->tab_order; });
+    for (const ControlSpec* child : children) {
+      QWidget* widget = widgets.at(child->name);
+      if (widget->focusPolicy() & Qt::TabFocus) chain.push_back(widget);
+      self(self, child->name);
+    }
+  };
+  visit(visit, "");
+  for (size_t i = 1; i < chain.size(); ++i) QWidget::setTabOrder(chain[i - 1], chain[i]);
+}
+
+}  // namespace
+
+void BuildControls(QWidget& form) {
+  std::map<std::string, QWidget*> widgets;
+  for (const ControlSpec& spec : app::MainFormControls()) {
+    QWidget* parent = spec.parent.empty() ? &form : widgets.at(spec.parent);
+    QWidget* widget = CreateControl(spec, parent);
+    widget->setObjectName(QString::fromStdString(spec.name));
+    if (spec.kind == ControlKind::Label) {
+      widget->move(spec.left, spec.top);  // labels size themselves to their captions
+      widget->adjustSize();
+    } else {
+      widget->setGeometry(spec.left, spec.top, spec.width, spec.height);
+    }
+    widgets[spec.name] = widget;
+  }
+  ChainTabOrder(widgets);
+}
+
+QIcon ProgramIcon() {
+  QIcon icon;
+  icon.addPixmap(QPixmap(quorvel_icon_32));
+  icon.addPixmap(QPixmap(quorvel_icon_16));
+  return icon;
+}
+
+QFont WindowFont() {
+  const QString family = QString::fromLatin1(app::kFontFamily.data(),
+                                             static_cast<qsizetype>(app::kFontFamily.size()));
+#ifndef Q_OS_WIN
+  // Debian's fonts-wine ships a Tahoma outside the font configuration's folders.
+  if (!QFontDatabase::hasFamily(family)) {
+    QFontDatabase::addApplicationFont(QStringLiteral("/usr/share/wine/fonts/tahoma.ttf"));
+  }
+#endif
+  QFont font = QFontDatabase::hasFamily(family) ? QFont(family)
+                                                : QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+  font.setPixelSize(app::kFontPixelHeight);
+  font.setWeight(QFont::Normal);
+  return font;
+}
+
+}  // namespace quorvel::demo

@@ -1,0 +1,18 @@
+// Builds the main window's widgets from the shared control table.
+#pragma once
+
+#include <QWidget>
+
+namespace quorvel::demo {
+
+// Creates every control of the table as a child of `form` (object name = control name), with
+// its geometry, caption and settings, and chains the tab order.
+void BuildControls(QWidget& form);
+
+// The window icon: 32 x 32 and 16 x 16 pictures of a small character display.
+QIcon ProgramIcon();
+
+// The window font: Tahoma at 11 pixels where installed, the system's sans-serif otherwise.
+QFont WindowFont();
+
+}  // namespace quorvel::demo

@@ -1,0 +1,81 @@
+// TMainForm: the window of the test bench. Its handlers turn the controls into driver calls
+// through the Lcd component.
+#pragma once
+
+#include <QWidget>
+#include <functional>
+#include <string>
+
+#include "quorvel/quorvel.h"
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QSlider;
+
+namespace quorvel::demo {
+
+class TMainForm : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit TMainForm(QWidget* parent = nullptr);
+
+  // Shows a modal box with the error icon and an OK button. Replaceable, so that tests can see
+  // what a person would be told.
+  using MessageBoxFn = std::function<void(const QString& text, const QString& caption)>;
+  void SetMessageBox(MessageBoxFn show) { messageBox_ = std::move(show); }
+
+  // The lines the memo shows, word wrap included, an empty last line not counted.
+  QStringList TxtLines() const;
+
+  // The component, owned by the window.
+  TQuorvel Lcd;
+  // Folder of the running program, ending with its separator; filled when first shown.
+  std::string AppFolder;
+
+  // Event handlers, each run through RunHandler by its control's signal.
+  void FormShow();
+  void dllChange();
+  void Button1Click();
+  void Button2Click();
+  void Button3Click();
+  void Button4Click();
+  void cbLightClick();
+  void tbBrightChange();
+  void tbContrastChange();
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  // Runs a handler; an exception that escapes it goes to the application's error box, as the
+  // event loop cannot carry it.
+  template <typename Handler>
+  void RunHandler(Handler handler);
+  void ShowMessageBox(const QString& text, const QString& caption);
+
+  QComboBox* dll;
+  QLabel* lDName;
+  QLabel* lUsage;
+  QLabel* lDefParam;
+  QLineEdit* eSizex;
+  QLineEdit* esizey;
+  QLineEdit* eparams;
+  QSlider* tbBright;
+  QSlider* tbContrast;
+  QCheckBox* cbLight;
+  QPlainTextEdit* Txt;
+  QPushButton* Button1;
+  QPushButton* Button2;
+  QPushButton* Button3;
+  QPushButton* Button4;
+
+  MessageBoxFn messageBox_;
+  bool shown_ = false;
+};
+
+}  // namespace quorvel::demo

@@ -1,0 +1,415 @@
+// The real TMainForm, driven headless through its controls, against recording drivers placed in
+// the program's folder.
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSlider>
+#include <QStyleFactory>
+#include <QTest>
+#include <QToolButton>
+#include <filesystem>
+#include <memory>
+#include <optional>
+
+#include "main_form.h"
+#include "quorvel/app/form_layout.h"
+#include "quorvel/app/form_logic.h"
+#include "test_support.h"
+
+using quorvel::demo::TMainForm;
+using quorvel::testing::DriverPath;
+using quorvel::testing::Recorder;
+
+namespace {
+
+// Test drivers copied beside the program, under the names the window lists.
+struct PlacedDriver {
+  const char* fixture;
+  const char* file;
+};
+constexpr PlacedDriver kPlaced[] = {
+    {"rec_full", "recorder.dll"},
+    {"rec_no_setposition", "bad_recorder.dll"},
+    {"rec_init_fails", "failing_recorder.dll"},
+    {"rec_own_codes", "zero_codes_recorder.dll"},
+};
+
+std::string ProgramFolder() { return quorvel::app::FolderPart(quorvel::platform::ProgramPath()); }
+
+void PlaceDrivers() {
+  for (const PlacedDriver& driver : kPlaced) {
+    // Copy, then rename over: never rewrite a file some process may have mapped.
+    const std::filesystem::path target = ProgramFolder() + driver.file;
+    const std::filesystem::path partial = target.string() + ".partial";
+    std::filesystem::copy_file(DriverPath(driver.fixture), partial,
+                               std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::rename(partial, target);
+  }
+}
+
+struct Box {
+  QString text;
+  QString caption;
+};
+
+QStringList Calls(const Recorder& recorder) {
+  QStringList calls;
+  for (const std::string& call : recorder.Calls()) calls << QString::fromStdString(call);
+  return calls;
+}
+
+QString Repeat(const QString& text, int count) { return text.repeated(count); }
+
+}  // namespace
+
+class MainFormTest : public QObject {
+  Q_OBJECT
+
+ private:
+  std::unique_ptr<TMainForm> form_;
+  QList<Box> boxes_;
+  std::optional<Recorder> recorder_;
+
+  template <typename T>
+  T* Find(const char* name) {
+    T* widget = form_->findChild<T*>(QString::fromLatin1(name));
+    if (!widget) qFatal("no control %s", name);
+    return widget;
+  }
+
+  // Chooses a driver by keyboard, as a person would: every item passed over is bound.
+  void Choose(const QString& file) {
+    auto* dll = Find<QComboBox>("dll");
+    const int target = dll->findText(file);
+    QVERIFY2(target >= 0, qPrintable(file));
+    dll->setFocus();
+    while (dll->currentIndex() != target) {
+      QTest::keyClick(dll, dll->currentIndex() < target ? Qt::Key_Down : Qt::Key_Up);
+    }
+  }
+
+  void Click(const char* button) { QTest::mouseClick(Find<QAbstractButton>(button), Qt::LeftButton); }
+
+  QString RecorderPath(const char* file) const {
+    return QString::fromStdString(form_->AppFolder + file);
+  }
+
+ private slots:
+  void initTestCase() {
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Windows")));
+    QApplication::setApplicationDisplayName(QStringLiteral("Quorvel Demo"));
+    PlaceDrivers();
+  }
+
+  void init() {
+    recorder_.emplace(Recorder::AtPath(ProgramFolder() + "recorder.dll"));
+    boxes_.clear();
+    form_ = std::make_unique<TMainForm>();
+    form_->SetMessageBox([this](const QString& text, const QString& caption) {
+      boxes_.append({text, caption});
+    });
+    form_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
+  }
+
+  void cleanup() { form_.reset(); }
+
+  void startsWithTheDesignedState() {
+    QCOMPARE(form_->windowTitle(), QStringLiteral("Quorvel Demo"));
+    QCOMPARE(form_->size(), QSize(474, 387));
+    auto* dll = Find<QComboBox>("dll");
+    QCOMPARE(dll->currentIndex(), -1);
+    for (const PlacedDriver& driver : kPlaced) QVERIFY(dll->findText(driver.file) >= 0);
+    QCOMPARE(Find<QLabel>("lDName")->text(), QStringLiteral("Driver name:"));
+    QCOMPARE(Find<QLabel>("lUsage")->text(), QStringLiteral("Usage:"));
+    QCOMPARE(Find<QLabel>("lDefParam")->text(), QStringLiteral("Default params:"));
+    QCOMPARE(form_->AppFolder, ProgramFolder());
+
+    QCOMPARE(form_->Lcd.SizeX(), 16);
+    QCOMPARE(form_->Lcd.SizeY(), 2);
+    QCOMPARE(form_->Lcd.Contrast(), 128);
+    QCOMPARE(form_->Lcd.Brightness(), 128);
+    QVERIFY(form_->Lcd.BackLight());
+    QCOMPARE(form_->Lcd.DLLName(), std::string());
+
+    QCOMPARE(Find<QSlider>("tbBright")->value(), 128);
+    QCOMPARE(Find<QSlider>("tbContrast")->value(), 128);
+    QVERIFY(Find<QCheckBox>("cbLight")->isChecked());
+    QCOMPARE(form_->TxtLines().first(), QStringLiteral("Quorvel Test"));
+
+    const auto preset = quorvel::app::PackGrid([this](int row, int bit) {
+      return Find<QAbstractButton>(quorvel::app::CellName(row, bit).c_str())->isChecked();
+    });
+    QCOMPARE(preset, quorvel::app::kPresetCharacter);
+  }
+
+  void controlsMatchTheTable() {
+    for (const auto& spec : quorvel::app::MainFormControls()) {
+      const QString name = QString::fromStdString(spec.name);
+      auto* widget = form_->findChild<QWidget*>(name);
+      QVERIFY2(widget, qPrintable(name));
+      const QString parent = spec.parent.empty() ? QStringLiteral("MainForm")
+                                                 : QString::fromStdString(spec.parent);
+      QCOMPARE(widget->parentWidget()->objectName(), parent);
+      QCOMPARE(widget->pos(), QPoint(spec.left, spec.top));
+      const QString caption = QString::fromStdString(spec.caption);
+      using K = quorvel::app::ControlKind;
+      switch (spec.kind) {
+        case K::Label:
+          QCOMPARE(qobject_cast<QLabel*>(widget)->text(), caption);
+          continue;  // labels size themselves
+        case K::GroupBox:
+          QCOMPARE(qobject_cast<QGroupBox*>(widget)->title(), caption);
+          break;
+        case K::Button:
+        case K::CheckBox:
+          QCOMPARE(qobject_cast<QAbstractButton*>(widget)->text(), caption);
+          break;
+        case K::Edit:
+          QCOMPARE(qobject_cast<QLineEdit*>(widget)->text(), caption);
+          break;
+        case K::Memo:
+          QCOMPARE(qobject_cast<QPlainTextEdit*>(widget)->toPlainText(), caption);
+          break;
+        case K::DropDownList:
+          QVERIFY(qobject_cast<QComboBox*>(widget));
+          break;
+        case K::Slider:
+          QVERIFY(qobject_cast<QSlider*>(widget));
+          break;
+        case K::ToggleCell:
+          QVERIFY(qobject_cast<QToolButton*>(widget)->isCheckable());
+          QCOMPARE(widget->focusPolicy(), Qt::NoFocus);
+          break;
+      }
+      QCOMPARE(widget->size(), QSize(spec.width, spec.height));
+    }
+    QCOMPARE(Find<QPushButton>("Button3")->text(), QString::fromUtf8("\u0422\u0435\u0441\u0442"));
+    QCOMPARE(Find<QGroupBox>("GroupBox3")->title(), QStringLiteral(" 3. LCD Setup  "));
+  }
+
+  void tabOrderFollowsTheTable() {
+    const QStringList expected = {"dll",        "eSizex",  "esizey",  "eparams",
+                                  "Button1",    "tbBright", "tbContrast", "cbLight",
+                                  "Txt",        "Button2", "Button3", "Button4"};
+    QWidget* widget = Find<QWidget>("dll");
+    QStringList order;
+    do {
+      if (widget->focusPolicy() & Qt::TabFocus && expected.contains(widget->objectName())) {
+        order << widget->objectName();
+      }
+      widget = widget->nextInFocusChain();
+    } while (widget && widget->objectName() != QStringLiteral("dll"));
+    QCOMPARE(order, expected);
+  }
+
+  void typicalRunReachesTheDriverInOrder() {
+    Choose(QStringLiteral("recorder.dll"));
+    boxes_.clear();  // items passed over on the way may have failed to bind
+    QCOMPARE(Find<QLabel>("lDName")->text(), QStringLiteral("Recorder rec_full"));
+    QCOMPARE(Find<QLabel>("lUsage")->text(), QStringLiteral("Any text; it is only recorded"));
+    QCOMPARE(Find<QLabel>("lDefParam")->text(), QStringLiteral("rec:1"));
+    QCOMPARE(Find<QLineEdit>("eparams")->text(), QStringLiteral("rec:1"));
+    QCOMPARE(form_->Lcd.DLLName(), form_->AppFolder + "recorder.dll");
+    QCOMPARE(Calls(*recorder_),
+             QStringList({"DriverName()", "Usage()", "DefaultParameters()"}));
+
+    recorder_->Reset();
+    Click("Button1");
+    QCOMPARE(Calls(*recorder_),
+             QStringList({"Init(16,2,\"rec:1\",flag=0)", "SetContrast(128)", "SetBrightness(128)",
+                          "SetBacklight(1)", "CustomCharIndex(1)", "CustomCharIndex(2)",
+                          "CustomCharIndex(3)", "CustomCharIndex(4)", "CustomCharIndex(5)",
+                          "CustomCharIndex(6)", "CustomCharIndex(7)", "CustomCharIndex(8)"}));
+
+    recorder_->Reset();
+    QTest::keyClick(Find<QSlider>("tbBright"), Qt::Key_Right);
+    QTest::keyClick(Find<QSlider>("tbContrast"), Qt::Key_PageUp);
+    Click("cbLight");
+    QCOMPARE(Calls(*recorder_),
+             QStringList({"SetBrightness(129)", "SetContrast(130)", "SetBacklight(0)"}));
+
+    recorder_->Reset();
+    Find<QPlainTextEdit>("Txt")->setPlainText(QStringLiteral("abc\n01234567890123456789"));
+    Click("Button2");
+    QCOMPARE(Calls(*recorder_),
+             QStringList({"SetPosition(1,1)", "Write(\"abc" + Repeat(" ", 13) + "\")",
+                          "SetPosition(1,2)", "Write(\"0123456789012345\")"}));
+
+    recorder_->Reset();
+    Click("Button3");
+    const QString row = "Write(\"" + Repeat("\\xC9", 16) + "\")";  // CharCodes[0] is 201
+    QCOMPARE(Calls(*recorder_),
+             QStringList({"CustomChar(1,[4,10,10,21,21,10,10,4])", "SetPosition(1,1)", row,
+                          "SetPosition(1,2)", row}));
+
+    recorder_->Reset();
+    Click("Button4");
+    QCOMPARE(Calls(*recorder_), QStringList({"Done()"}));
+    QVERIFY(!form_->isVisible());
+    QVERIFY(boxes_.isEmpty());
+  }
+
+  void bindingFailureKeepsTheLabelsAndShowsTheError() {
+    Choose(QStringLiteral("recorder.dll"));
+    const QString name = Find<QLabel>("lDName")->text();
+    Find<QLineEdit>("eparams")->setText(QStringLiteral("edited"));
+    boxes_.clear();
+
+    Choose(QStringLiteral("bad_recorder.dll"));
+    QVERIFY(!boxes_.isEmpty());
+    QCOMPARE(boxes_.last().text, "Wrong dll file \"" + RecorderPath("bad_recorder.dll") + "\"");
+    QCOMPARE(boxes_.last().caption, QStringLiteral("Quorvel Demo"));
+    // Passing over other drivers on the way may have changed the labels; the failing one did not.
+    QCOMPARE(QString::fromStdString(form_->Lcd.DriverNameText()), Find<QLabel>("lDName")->text());
+    QVERIFY(Find<QLabel>("lDName")->text() != QStringLiteral("Driver name:"));
+    Q_UNUSED(name);
+
+    // Choosing the same failing file again retries and reports again.
+    boxes_.clear();
+    Find<QComboBox>("dll")->activated(Find<QComboBox>("dll")->currentIndex());
+    QCOMPARE(boxes_.size(), 1);
+    QVERIFY(form_->isVisible());
+  }
+
+  void bindingFailureAsFirstChoiceKeepsTheInitialCaptions() {
+    // The failing file comes first in the list, so one key press reaches it alone.
+    auto* dll = Find<QComboBox>("dll");
+    QCOMPARE(dll->itemText(0), QStringLiteral("bad_recorder.dll"));
+    dll->setFocus();
+    QTest::keyClick(dll, Qt::Key_Down);
+    QCOMPARE(boxes_.size(), 1);
+    QCOMPARE(boxes_[0].text, "Wrong dll file \"" + RecorderPath("bad_recorder.dll") + "\"");
+    QCOMPARE(Find<QLabel>("lDName")->text(), QStringLiteral("Driver name:"));
+    QCOMPARE(Find<QLabel>("lUsage")->text(), QStringLiteral("Usage:"));
+    QCOMPARE(Find<QLabel>("lDefParam")->text(), QStringLiteral("Default params:"));
+    QCOMPARE(Find<QLineEdit>("eparams")->text(), QString());
+  }
+
+  void initWithoutDriverShowsTheInitialisationError() {
+    Click("Button1");
+    QCOMPARE(boxes_.size(), 1);
+    QCOMPARE(boxes_[0].text, QStringLiteral("Error while initialization!"));
+    QCOMPARE(boxes_[0].caption, QStringLiteral("Error"));
+  }
+
+  void failedInitLeavesTheControlsAlone() {
+    Recorder failing = Recorder::AtPath(ProgramFolder() + "failing_recorder.dll");
+    Choose(QStringLiteral("failing_recorder.dll"));
+    boxes_.clear();
+    failing.Reset();
+    Click("Button1");
+    QCOMPARE(boxes_.size(), 1);
+    QCOMPARE(boxes_[0].text, QStringLiteral("Error while initialization!"));
+    QCOMPARE(Calls(failing), QStringList({"Init(16,2,\"rec:1\",flag=0)"}));
+    QCOMPARE(Find<QSlider>("tbBright")->value(), 128);
+  }
+
+  void nonNumericSizesFallBackToSixteenByTwo_data() {
+    QTest::addColumn<QString>("sizeX");
+    QTest::addColumn<QString>("sizeY");
+    QTest::addColumn<QString>("init");
+    QTest::newRow("letters") << "abc" << "rows" << "Init(16,2,\"p\",flag=0)";
+    QTest::newRow("empty") << "" << "" << "Init(16,2,\"p\",flag=0)";
+    QTest::newRow("trailing blank") << "20 " << "4" << "Init(16,4,\"p\",flag=0)";
+    QTest::newRow("hex and low byte") << "$12C" << "x3" << "Init(44,3,\"p\",flag=0)";
+    QTest::newRow("non-Latin-1") << QString::fromUtf8("\u0662\u0660") << "2"
+                                 << "Init(16,2,\"p\",flag=0)";
+  }
+
+  void nonNumericSizesFallBackToSixteenByTwo() {
+    QFETCH(QString, sizeX);
+    QFETCH(QString, sizeY);
+    QFETCH(QString, init);
+    Choose(QStringLiteral("recorder.dll"));
+    Find<QLineEdit>("eSizex")->setText(sizeX);
+    Find<QLineEdit>("esizey")->setText(sizeY);
+    Find<QLineEdit>("eparams")->setText(QStringLiteral("p"));
+    recorder_->Reset();
+    Click("Button1");
+    QCOMPARE(Calls(*recorder_).first(), init);
+  }
+
+  void textReachesTheDriverOneBytePerCharacter() {
+    Choose(QStringLiteral("recorder.dll"));
+    Find<QLineEdit>("eSizex")->setText(QStringLiteral("8"));
+    Click("Button1");
+    recorder_->Reset();
+    Find<QPlainTextEdit>("Txt")->setPlainText(QString::fromUtf8("\u0422\u0435\u0441\u0442 \u00e9\n"));
+    Click("Button2");
+    // Cyrillic is outside Latin-1; the last, empty line is not counted.
+    QCOMPARE(Calls(*recorder_),
+             QStringList({"SetPosition(1,1)", "Write(\"???? \\xE9  \")"}));
+  }
+
+  void wrappedLinesAreWrittenAsShown() {
+    Choose(QStringLiteral("recorder.dll"));
+    Find<QLineEdit>("eSizex")->setText(QStringLiteral("40"));
+    Click("Button1");
+    const QString text = QStringLiteral(
+        "a line far too long for the memo, so that it wraps onto several rows");
+    Find<QPlainTextEdit>("Txt")->setPlainText(text);
+    const QStringList lines = form_->TxtLines();
+    QVERIFY2(lines.size() > 1, qPrintable(lines.join('|')));
+    QCOMPARE(lines.join(QString()), text);
+
+    recorder_->Reset();
+    Click("Button2");
+    const QStringList calls = Calls(*recorder_);
+    QCOMPARE(calls.size(), 2 * lines.size());
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+      QCOMPARE(calls[2 * i], QStringLiteral("SetPosition(1,%1)").arg(i + 1));
+      QCOMPARE(calls[2 * i + 1], "Write(\"" + lines[i].leftJustified(40, ' ') + "\")");
+    }
+  }
+
+  void writeTwiceOnOneLinePositionsBothTimes() {
+    Choose(QStringLiteral("recorder.dll"));
+    Find<QLineEdit>("eSizex")->setText(QStringLiteral("4"));
+    Click("Button1");
+    Find<QPlainTextEdit>("Txt")->setPlainText(QStringLiteral("ab"));
+    recorder_->Reset();
+    Click("Button2");
+    Click("Button2");
+    QCOMPARE(Calls(*recorder_), QStringList({"SetPosition(1,1)", "Write(\"ab  \")",
+                                             "SetPosition(1,1)", "Write(\"ab  \")"}));
+  }
+
+  void testButtonWithCodeZeroSendsEmptyRows() {
+    Recorder zero = Recorder::AtPath(ProgramFolder() + "zero_codes_recorder.dll");
+    Choose(QStringLiteral("zero_codes_recorder.dll"));
+    Click("Button1");
+    Click(quorvel::app::CellName(0, 0).c_str());  // draw one more dot: row 0 becomes 5
+    zero.Reset();
+    Click("Button3");
+    QCOMPARE(Calls(zero), QStringList({"CustomChar(1,[5,10,10,21,21,10,10,4])",
+                                       "SetPosition(1,1)", "Write(\"\")", "SetPosition(1,2)",
+                                       "Write(\"\")"}));
+  }
+
+  void closeBoxDoesNotShutTheDriverDown() {
+    Choose(QStringLiteral("recorder.dll"));
+    Click("Button1");
+    recorder_->Reset();
+    QVERIFY(form_->close());
+    QVERIFY(Calls(*recorder_).isEmpty());
+  }
+
+  void showingAgainDoesNotListTheDriversTwice() {
+    const int count = Find<QComboBox>("dll")->count();
+    form_->showMinimized();
+    form_->showNormal();
+    form_->hide();
+    form_->show();
+    QCOMPARE(Find<QComboBox>("dll")->count(), count);
+  }
+};
+
+QTEST_MAIN(MainFormTest)
+#include "main_form_test.moc"
