@@ -56,8 +56,8 @@ QWidget* CreateControl(const ControlSpec& spec, QWidget* parent) {
       auto* combo = new QComboBox(parent);
       combo->setEditable(false);
       auto* list = new QListView(combo);
-      list->setStyleSheet(QStringLiteral("QListView::item { height: %1px; }")
-                              .arg(app::kDropDownItemHeight));
+      list->setStyleSheet(
+          QStringLiteral("QListView::item { height: %1px; }").arg(app::kDropDownItemHeight));
       combo->setView(list);
       return combo;
     }
@@ -149,16 +149,17 @@ QIcon ProgramIcon() {
 }
 
 QFont WindowFont() {
-  const QString family = QString::fromLatin1(app::kFontFamily.data(),
-                                             static_cast<qsizetype>(app::kFontFamily.size()));
+  const QString family =
+      QString::fromLatin1(app::kFontFamily.data(), static_cast<qsizetype>(app::kFontFamily.size()));
 #ifndef Q_OS_WIN
   // Debian's fonts-wine ships a Tahoma outside the font configuration's folders.
   if (!QFontDatabase::hasFamily(family)) {
     QFontDatabase::addApplicationFont(QStringLiteral("/usr/share/wine/fonts/tahoma.ttf"));
   }
 #endif
-  QFont font = QFontDatabase::hasFamily(family) ? QFont(family)
-                                                : QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+  QFont font = QFontDatabase::hasFamily(family)
+                   ? QFont(family)
+                   : QFontDatabase::systemFont(QFontDatabase::GeneralFont);
   font.setPixelSize(app::kFontPixelHeight);
   font.setWeight(QFont::Normal);
   return font;

@@ -42,8 +42,8 @@ void SetCaption(QLabel* label, const std::string& text) {
 
 TMainForm::TMainForm(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("MainForm"));
-  setWindowTitle(QString::fromLatin1(app::kAppTitle.data(),
-                                     static_cast<qsizetype>(app::kAppTitle.size())));
+  setWindowTitle(
+      QString::fromLatin1(app::kAppTitle.data(), static_cast<qsizetype>(app::kAppTitle.size())));
   setWindowIcon(ProgramIcon());
   setFont(WindowFont());
   resize(app::kClientWidth, app::kClientHeight);
@@ -205,9 +205,13 @@ void TMainForm::Button4Click() {
   close();
 }
 
-void TMainForm::cbLightClick() { Lcd.SetBackLight(cbLight->isChecked()); }
+void TMainForm::cbLightClick() {
+  Lcd.SetBackLight(cbLight->isChecked());
+}
 
-void TMainForm::tbBrightChange() { Lcd.SetBrightness(static_cast<std::uint8_t>(tbBright->value())); }
+void TMainForm::tbBrightChange() {
+  Lcd.SetBrightness(static_cast<std::uint8_t>(tbBright->value()));
+}
 
 void TMainForm::tbContrastChange() {
   Lcd.SetContrast(static_cast<std::uint8_t>(tbContrast->value()));

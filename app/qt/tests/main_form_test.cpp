@@ -40,7 +40,9 @@ constexpr PlacedDriver kPlaced[] = {
     {"rec_own_codes", "zero_codes_recorder.dll"},
 };
 
-std::string ProgramFolder() { return quorvel::app::FolderPart(quorvel::platform::ProgramPath()); }
+std::string ProgramFolder() {
+  return quorvel::app::FolderPart(quorvel::platform::ProgramPath());
+}
 
 void PlaceDrivers() {
   for (const PlacedDriver& driver : kPlaced) {
@@ -64,7 +66,9 @@ QStringList Calls(const Recorder& recorder) {
   return calls;
 }
 
-QString Repeat(const QString& text, int count) { return text.repeated(count); }
+QString Repeat(const QString& text, int count) {
+  return text.repeated(count);
+}
 
 }  // namespace
 
@@ -94,7 +98,9 @@ class MainFormTest : public QObject {
     }
   }
 
-  void Click(const char* button) { QTest::mouseClick(Find<QAbstractButton>(button), Qt::LeftButton); }
+  void Click(const char* button) {
+    QTest::mouseClick(Find<QAbstractButton>(button), Qt::LeftButton);
+  }
 
   QString RecorderPath(const char* file) const {
     return QString::fromStdString(form_->AppFolder + file);
@@ -154,8 +160,8 @@ class MainFormTest : public QObject {
       const QString name = QString::fromStdString(spec.name);
       auto* widget = form_->findChild<QWidget*>(name);
       QVERIFY2(widget, qPrintable(name));
-      const QString parent = spec.parent.empty() ? QStringLiteral("MainForm")
-                                                 : QString::fromStdString(spec.parent);
+      const QString parent =
+          spec.parent.empty() ? QStringLiteral("MainForm") : QString::fromStdString(spec.parent);
       QCOMPARE(widget->parentWidget()->objectName(), parent);
       QCOMPARE(widget->pos(), QPoint(spec.left, spec.top));
       const QString caption = QString::fromStdString(spec.caption);
@@ -195,9 +201,9 @@ class MainFormTest : public QObject {
   }
 
   void tabOrderFollowsTheTable() {
-    const QStringList expected = {"dll",        "eSizex",  "esizey",  "eparams",
-                                  "Button1",    "tbBright", "tbContrast", "cbLight",
-                                  "Txt",        "Button2", "Button3", "Button4"};
+    const QStringList expected = {"dll",     "eSizex",   "esizey",     "eparams",
+                                  "Button1", "tbBright", "tbContrast", "cbLight",
+                                  "Txt",     "Button2",  "Button3",    "Button4"};
     QWidget* widget = Find<QWidget>("dll");
     QStringList order;
     do {
@@ -217,8 +223,7 @@ class MainFormTest : public QObject {
     QCOMPARE(Find<QLabel>("lDefParam")->text(), QStringLiteral("rec:1"));
     QCOMPARE(Find<QLineEdit>("eparams")->text(), QStringLiteral("rec:1"));
     QCOMPARE(form_->Lcd.DLLName(), form_->AppFolder + "recorder.dll");
-    QCOMPARE(Calls(*recorder_),
-             QStringList({"DriverName()", "Usage()", "DefaultParameters()"}));
+    QCOMPARE(Calls(*recorder_), QStringList({"DriverName()", "Usage()", "DefaultParameters()"}));
 
     recorder_->Reset();
     Click("Button1");
@@ -245,9 +250,8 @@ class MainFormTest : public QObject {
     recorder_->Reset();
     Click("Button3");
     const QString row = "Write(\"" + Repeat("\\xC9", 16) + "\")";  // CharCodes[0] is 201
-    QCOMPARE(Calls(*recorder_),
-             QStringList({"CustomChar(1,[4,10,10,21,21,10,10,4])", "SetPosition(1,1)", row,
-                          "SetPosition(1,2)", row}));
+    QCOMPARE(Calls(*recorder_), QStringList({"CustomChar(1,[4,10,10,21,21,10,10,4])",
+                                             "SetPosition(1,1)", row, "SetPosition(1,2)", row}));
 
     recorder_->Reset();
     Click("Button4");
@@ -315,10 +319,18 @@ class MainFormTest : public QObject {
     QTest::addColumn<QString>("sizeX");
     QTest::addColumn<QString>("sizeY");
     QTest::addColumn<QString>("init");
-    QTest::newRow("letters") << "abc" << "rows" << "Init(16,2,\"p\",flag=0)";
-    QTest::newRow("empty") << "" << "" << "Init(16,2,\"p\",flag=0)";
-    QTest::newRow("trailing blank") << "20 " << "4" << "Init(16,4,\"p\",flag=0)";
-    QTest::newRow("hex and low byte") << "$12C" << "x3" << "Init(44,3,\"p\",flag=0)";
+    QTest::newRow("letters") << "abc"
+                             << "rows"
+                             << "Init(16,2,\"p\",flag=0)";
+    QTest::newRow("empty") << ""
+                           << ""
+                           << "Init(16,2,\"p\",flag=0)";
+    QTest::newRow("trailing blank") << "20 "
+                                    << "4"
+                                    << "Init(16,4,\"p\",flag=0)";
+    QTest::newRow("hex and low byte") << "$12C"
+                                      << "x3"
+                                      << "Init(44,3,\"p\",flag=0)";
     QTest::newRow("non-Latin-1") << QString::fromUtf8("\u0662\u0660") << "2"
                                  << "Init(16,2,\"p\",flag=0)";
   }
@@ -341,19 +353,19 @@ class MainFormTest : public QObject {
     Find<QLineEdit>("eSizex")->setText(QStringLiteral("8"));
     Click("Button1");
     recorder_->Reset();
-    Find<QPlainTextEdit>("Txt")->setPlainText(QString::fromUtf8("\u0422\u0435\u0441\u0442 \u00e9\n"));
+    Find<QPlainTextEdit>("Txt")->setPlainText(
+        QString::fromUtf8("\u0422\u0435\u0441\u0442 \u00e9\n"));
     Click("Button2");
     // Cyrillic is outside Latin-1; the last, empty line is not counted.
-    QCOMPARE(Calls(*recorder_),
-             QStringList({"SetPosition(1,1)", "Write(\"???? \\xE9  \")"}));
+    QCOMPARE(Calls(*recorder_), QStringList({"SetPosition(1,1)", "Write(\"???? \\xE9  \")"}));
   }
 
   void wrappedLinesAreWrittenAsShown() {
     Choose(QStringLiteral("recorder.dll"));
     Find<QLineEdit>("eSizex")->setText(QStringLiteral("40"));
     Click("Button1");
-    const QString text = QStringLiteral(
-        "a line far too long for the memo, so that it wraps onto several rows");
+    const QString text =
+        QStringLiteral("a line far too long for the memo, so that it wraps onto several rows");
     Find<QPlainTextEdit>("Txt")->setPlainText(text);
     const QStringList lines = form_->TxtLines();
     QVERIFY2(lines.size() > 1, qPrintable(lines.join('|')));
@@ -388,9 +400,8 @@ class MainFormTest : public QObject {
     Click(quorvel::app::CellName(0, 0).c_str());  // draw one more dot: row 0 becomes 5
     zero.Reset();
     Click("Button3");
-    QCOMPARE(Calls(zero), QStringList({"CustomChar(1,[5,10,10,21,21,10,10,4])",
-                                       "SetPosition(1,1)", "Write(\"\")", "SetPosition(1,2)",
-                                       "Write(\"\")"}));
+    QCOMPARE(Calls(zero), QStringList({"CustomChar(1,[5,10,10,21,21,10,10,4])", "SetPosition(1,1)",
+                                       "Write(\"\")", "SetPosition(1,2)", "Write(\"\")"}));
   }
 
   void closeBoxDoesNotShutTheDriverDown() {

@@ -1,0 +1,125 @@
+// The built virtual display driver, loaded through the component as the program loads it, after
+// a typical run: the panel in its window shows what was written.
+#include <QApplication>
+#include <QImage>
+#include <QPlainTextEdit>
+#include <QTest>
+#include <string>
+
+#include "model/display_model.h"
+#include "model/panel_renderer.h"
+#include "quorvel/platform.h"
+#include "quorvel/quorvel.h"
+
+using namespace quorvel::virtual_display;
+
+namespace {
+
+std::string DriverPath() {
+  std::string folder = quorvel::platform::ProgramPath();
+  folder.erase(folder.find_last_of('/') + 1);
+  return folder + "virtual_display.dll";
+}
+
+QWidget* DriverWindow() {
+  for (QWidget* widget : QApplication::topLevelWidgets()) {
+    if (widget->objectName() == QStringLiteral("VirtualDisplay")) return widget;
+  }
+  return nullptr;
+}
+
+Rgb ToRgb(QRgb pixel) {
+  return {static_cast<std::uint8_t>(qRed(pixel)), static_cast<std::uint8_t>(qGreen(pixel)),
+          static_cast<std::uint8_t>(qBlue(pixel))};
+}
+
+}  // namespace
+
+class VirtualDisplayTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void typicalRunShowsTextAndCustomCharacter() {
+    quorvel::TQuorvel lcd;
+    lcd.SetDLLName(DriverPath());
+    QCOMPARE(lcd.DriverNameText(), std::string("Quorvel virtual display"));
+    QCOMPARE(lcd.DefaultParamsText(), std::string(kDefaultParameters));
+    QVERIFY(!DriverWindow() || !DriverWindow()->isVisible());
+
+    lcd.SetSizeX(16);
+    lcd.SetSizeY(2);
+    lcd.SetStartParam(lcd.DefaultParamsText());
+    QVERIFY(lcd.Init());
+    QCOMPARE(lcd.CharCodes(), (quorvel::TCharCodes{8, 9, 10, 11, 12, 13, 14, 15}));
+    QWidget* window = DriverWindow();
+    QVERIFY(window && window->isVisible());
+
+    lcd.WriteAt(0, 0, "Hi \xE9");
+    lcd.CustomChar(0, quorvel::TCustomCharRows{4, 10, 10, 21, 21, 10, 10, 4});
+    lcd.WriteAt(0, 1, std::string(16, static_cast<char>(lcd.CharCodes()[0])));
+    lcd.SetContrast(255);
+    lcd.SetBrightness(255);
+
+    auto* panel = window->findChild<QWidget*>(QStringLiteral("panel"));
+    QVERIFY(panel);
+    const QImage picture = panel->grab().toImage();
+    const PanelGeometry geometry(16, 2, 3);
+    QCOMPARE(picture.size(), QSize(geometry.Width(), geometry.Height()));
+    const PanelColours colours = ColoursFor(Scheme::BlueWhite, true, 255, 255);
+
+    auto check_cell = [&](int column, int row, const Glyph& glyph) {
+      for (int dot_y = 0; dot_y < 8; ++dot_y) {
+        for (int dot_x = 0; dot_x < 5; ++dot_x) {
+          const bool set = (glyph[static_cast<size_t>(dot_y)] >> (4 - dot_x)) & 1;
+          const Rgb seen =
+              ToRgb(picture.pixel(geometry.DotLeft(column, dot_x), geometry.DotTop(row, dot_y)));
+          QVERIFY2(seen == (set ? colours.dot_on : colours.dot_off),
+                   qPrintable(QStringLiteral("cell %1,%2 dot %3,%4")
+                                  .arg(column)
+                                  .arg(row)
+                                  .arg(dot_x)
+                                  .arg(dot_y)));
+        }
+      }
+    };
+    check_cell(0, 0, *FontGlyph('H'));
+    check_cell(1, 0, *FontGlyph('i'));
+    check_cell(3, 0, *FontGlyph(0xE9));
+    check_cell(4, 0, Glyph{});
+    for (int column = 0; column < 16; ++column)
+      check_cell(column, 1, Glyph{4, 10, 10, 21, 21, 10, 10, 4});
+
+    // The log shows what the driver received, newest last.
+    const QString log = window->findChild<QPlainTextEdit*>(QStringLiteral("log"))->toPlainText();
+    QVERIFY(log.contains(QStringLiteral("Init(16, 2, \"scale=3;scheme=blue-white\")")));
+    QVERIFY(log.endsWith(QStringLiteral("SetBrightness(255)")));
+
+    // Backlight off: the bare panel darkens.
+    const QRgb before = picture.pixel(0, 0);
+    lcd.SetBackLight(false);
+    const QRgb after = panel->grab().toImage().pixel(0, 0);
+    QVERIFY(qGray(after) < qGray(before));
+
+    lcd.Done();
+    QVERIFY(!window->isVisible());
+  }
+
+  void badParametersFallBackToTheDefaults() {
+    quorvel::TQuorvel lcd;
+    lcd.SetDLLName(DriverPath());
+    lcd.SetSizeX(4);
+    lcd.SetSizeY(1);
+    lcd.SetStartParam("scale=42");
+    QVERIFY(lcd.Init());
+    QWidget* window = DriverWindow();
+    const QString log = window->findChild<QPlainTextEdit*>(QStringLiteral("log"))->toPlainText();
+    QVERIFY(log.contains(QStringLiteral("bad parameters")));
+    const PanelGeometry geometry(4, 1, 3);
+    QCOMPARE(window->findChild<QWidget*>(QStringLiteral("panel"))->size(),
+             QSize(geometry.Width(), geometry.Height()));
+    lcd.Done();
+  }
+};
+
+QTEST_MAIN(VirtualDisplayTest)
+#include "window_test.moc"
