@@ -38,6 +38,7 @@ DisplayWindow::DisplayWindow() {
   log_ = new QPlainTextEdit(this);
   log_->setObjectName(QStringLiteral("log"));
   log_->setReadOnly(true);
+  log_->setLineWrapMode(QPlainTextEdit::NoWrap);
   log_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
   log_->setMinimumSize(420, 160);
   auto* layout = new QVBoxLayout(this);

@@ -95,6 +95,15 @@ DISPLAYDLL_Init(uint32_t columns, uint32_t rows, const char* parameters, uint8_t
                                     .arg(driver.model.Columns())
                                     .arg(driver.model.Rows()));
   driver.Refresh();
+  if (!driver.window->isVisible()) {
+    // Beside the host's window rather than over it.
+    for (QWidget* host : QApplication::topLevelWidgets()) {
+      if (host != driver.window && host->isVisible() && !host->isMinimized()) {
+        driver.window->move(host->frameGeometry().topRight() + QPoint(12, 0));
+        break;
+      }
+    }
+  }
   driver.window->show();
   if (success) *success = 1;
 }

@@ -1,6 +1,7 @@
 #include "panel_renderer.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace quorvel::virtual_display {
 
@@ -43,7 +44,10 @@ PanelColours ColoursFor(Scheme scheme, bool backlight, std::uint8_t brightness,
                         std::uint8_t contrast) {
   const SchemeColours colours = ColoursOf(scheme);
   const Rgb panel = backlight ? Mix(colours.unlit, colours.lit, brightness) : colours.unlit;
-  return {panel, Mix(panel, colours.ink, contrast), Mix(panel, colours.ink, contrast / 10)};
+  // Contrast darkens dots the way a panel's drive voltage does: steeply at first, so that the
+  // middle setting already reads well; unset dots keep a faint trace.
+  const int weight = static_cast<int>(std::lround(std::sqrt(contrast / 255.0) * 255.0));
+  return {panel, Mix(panel, colours.ink, weight), Mix(panel, colours.ink, weight / 10)};
 }
 
 Rgb PanelImage::At(int x, int y) const {
