@@ -50,6 +50,7 @@ class TMainForm : public QWidget {
 
  protected:
   void showEvent(QShowEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
 
  private:
   // Runs a handler; an exception that escapes it goes to the application's error box, as the

@@ -232,6 +232,19 @@ TEST_F(Operations, NeverCallsTheUncalledEntryPoints) {
   }
 }
 
+TEST(Destruction, SendsNothingToTheDriver) {
+  Recorder recorder("rec_full");
+  {
+    TQuorvel lcd;
+    lcd.SetDLLName(recorder.Path());
+    ASSERT_TRUE(lcd.Init());
+    recorder.Reset();
+  }
+  EXPECT_THAT(recorder.Calls(), IsEmpty());
+  // The library stays loaded: its code still answers.
+  EXPECT_EQ(platform::LoadLibraryFile(recorder.Path()), recorder.Handle());
+}
+
 class RequiredOnlyDriver : public Operations {
  protected:
   RequiredOnlyDriver() : Operations("rec_required_only") {}

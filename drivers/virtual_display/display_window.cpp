@@ -34,6 +34,7 @@ void PanelView::paintEvent(QPaintEvent*) {
 
 DisplayWindow::DisplayWindow() {
   setObjectName(QStringLiteral("VirtualDisplay"));
+  setAttribute(Qt::WA_QuitOnClose, false);  // the host's window decides when the program ends
   panel_ = new PanelView(this);
   log_ = new QPlainTextEdit(this);
   log_->setObjectName(QStringLiteral("log"));

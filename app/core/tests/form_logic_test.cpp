@@ -8,6 +8,10 @@
 
 #include "quorvel/app/form_logic.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 namespace quorvel::app {
 namespace {
 
@@ -129,10 +133,18 @@ class DriverListing : public ::testing::Test {
     std::filesystem::create_directories(folder_);
   }
   ~DriverListing() override {
+#ifdef _WIN32
+    // Hidden and system files must be plain again before they can be removed.
+    for (const char* name : {"hidden.dll", "system.dll"}) {
+      ::SetFileAttributesA((folder_ / name).string().c_str(), FILE_ATTRIBUTE_NORMAL);
+    }
+#endif
     std::error_code ignored;
     std::filesystem::remove_all(folder_, ignored);
   }
-  void Touch(const std::string& name) { std::ofstream(folder_ / name) << "x"; }
+  void Touch(const std::string& name) {
+    std::ofstream(folder_ / name) << "x";
+  }
 
   std::filesystem::path folder_;
 };
@@ -145,7 +157,12 @@ TEST_F(DriverListing, ListsDllFilesAnyCaseAndSkipsTheRest) {
   Touch("driver.dll.bak");
   Touch("dll");
   std::filesystem::create_directory(folder_ / "folder.dll");
-#ifndef _WIN32
+#ifdef _WIN32
+  Touch("hidden.dll");
+  Touch("system.dll");
+  ::SetFileAttributesA((folder_ / "hidden.dll").string().c_str(), FILE_ATTRIBUTE_HIDDEN);
+  ::SetFileAttributesA((folder_ / "system.dll").string().c_str(), FILE_ATTRIBUTE_SYSTEM);
+#else
   Touch(".hidden.dll");
 #endif
   const auto names = ListDriverFiles(folder_.string() + "/");

@@ -12,6 +12,7 @@
 #include <QSlider>
 #include <QStyleFactory>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <filesystem>
 #include <memory>
@@ -186,9 +187,19 @@ class MainFormTest : public QObject {
         case K::DropDownList:
           QVERIFY(qobject_cast<QComboBox*>(widget));
           break;
-        case K::Slider:
-          QVERIFY(qobject_cast<QSlider*>(widget));
+        case K::Slider: {
+          auto* slider = qobject_cast<QSlider*>(widget);
+          QVERIFY(slider);
+          QCOMPARE(slider->orientation(), Qt::Horizontal);
+          QCOMPARE(slider->minimum(), 0);
+          QCOMPARE(slider->maximum(), 255);
+          QCOMPARE(slider->tickInterval(), 20);
+          QCOMPARE(slider->tickPosition(), QSlider::TicksBelow);
+          QCOMPARE(slider->singleStep(), 1);
+          QCOMPARE(slider->pageStep(), 2);
+          QCOMPARE(slider->value(), 128);
           break;
+        }
         case K::ToggleCell:
           QVERIFY(qobject_cast<QToolButton*>(widget)->isCheckable());
           QCOMPARE(widget->focusPolicy(), Qt::NoFocus);
@@ -410,6 +421,30 @@ class MainFormTest : public QObject {
     recorder_->Reset();
     QVERIFY(form_->close());
     QVERIFY(Calls(*recorder_).isEmpty());
+  }
+
+  void typingALetterBindsTheDriverItReaches() {
+    auto* dll = Find<QComboBox>("dll");
+    dll->setFocus();
+    QTest::keyClicks(dll, QStringLiteral("z"));
+    QCOMPARE(dll->currentText(), QStringLiteral("zero_codes_recorder.dll"));
+    QCOMPARE(form_->Lcd.DLLName(), form_->AppFolder + "zero_codes_recorder.dll");
+    QCOMPARE(Find<QLabel>("lDName")->text(), QStringLiteral("Recorder rec_own_codes"));
+  }
+
+  void closingTheWindowEndsTheProgramEvenWithOtherWindowsOpen() {
+    // A driver may keep a window of its own open; the program still ends with this one.
+    QWidget driverWindow;
+    driverWindow.show();
+    bool timedOut = false;
+    QTimer::singleShot(0, form_.get(), [this] { form_->close(); });
+    QTimer::singleShot(5000, &driverWindow, [&timedOut] {
+      timedOut = true;
+      QCoreApplication::exit(1);
+    });
+    QCOMPARE(QApplication::exec(), 0);
+    QVERIFY(!timedOut);
+    QVERIFY(!form_->isVisible());
   }
 
   void showingAgainDoesNotListTheDriversTwice() {
