@@ -18,7 +18,8 @@ endif()
 function(quorvel_add_driver target)
   cmake_parse_arguments(ARG "" "OUTPUT_DIRECTORY" "SOURCES;DEFINITIONS;LIBRARIES" ${ARGN})
   add_library(${target} MODULE ${ARG_SOURCES})
-  target_link_libraries(${target} PRIVATE quorvel::contract quorvel::options ${ARG_LIBRARIES})
+  target_link_libraries(${target} PRIVATE quorvel::contract quorvel::driver_common quorvel::options
+                        ${ARG_LIBRARIES})
   target_compile_definitions(${target} PRIVATE ${ARG_DEFINITIONS})
   set_target_properties(${target} PROPERTIES
     PREFIX ""

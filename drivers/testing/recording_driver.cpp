@@ -1,8 +1,8 @@
 // A display driver for the test suites: it shows nothing and records every call it receives,
 // with each argument exactly as it arrived (full 32-bit values, so widths are visible).
-#include <cstdio>
 #include <string>
 
+#include "logged_text.h"
 #include "recorder.h"
 
 #ifndef QUORVEL_REC_INIT_RESULT
@@ -10,6 +10,8 @@
 #endif
 
 namespace {
+
+using quorvel::drivers::LoggedText;
 
 std::string g_log;
 uint8_t g_init_result = QUORVEL_REC_INIT_RESULT;
@@ -21,21 +23,6 @@ void Record(const std::string& line) {
 
 std::string Number(long long value) {
   return std::to_string(value);
-}
-
-std::string Quote(const char* text) {
-  if (!text) return "null";
-  std::string out = "\"";
-  for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; ++p) {
-    if (*p >= 32 && *p < 127 && *p != '\\' && *p != '"') {
-      out += static_cast<char>(*p);
-    } else {
-      char escaped[8];
-      std::snprintf(escaped, sizeof escaped, "\\x%02X", *p);
-      out += escaped;
-    }
-  }
-  return out + "\"";
 }
 
 }  // namespace
@@ -57,13 +44,13 @@ DISPLAYDLL_API(void) RECORDER_SetInitResult(uint8_t result) {
 
 DISPLAYDLL_API(void)
 DISPLAYDLL_Init(uint32_t columns, uint32_t rows, const char* parameters, uint8_t* success) {
-  Record("Init(" + Number(columns) + "," + Number(rows) + "," + Quote(parameters) +
+  Record("Init(" + Number(columns) + "," + Number(rows) + "," + LoggedText(parameters) +
          ",flag=" + Number(success ? *success : -1) + ")");
   if (success) *success = g_init_result;
 }
 
 DISPLAYDLL_API(void) DISPLAYDLL_Write(const char* text) {
-  Record("Write(" + Quote(text) + ")");
+  Record("Write(" + LoggedText(text) + ")");
 }
 
 #ifndef QUORVEL_REC_NO_SETPOSITION

@@ -16,33 +16,20 @@
 // without one it reports failure.
 #include <QApplication>
 #include <QPointer>
-#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "display_window.h"
+#include "logged_text.h"
 #include "model/display_model.h"
 #include "model/parameters.h"
 #include "quorvel/displaydll.h"
 
 namespace {
 
-using namespace quorvel::virtual_display;
+using quorvel::drivers::LoggedText;
 
-std::string Quote(const char* text) {
-  if (!text) return "null";
-  std::string out = "\"";
-  for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; ++p) {
-    if (*p >= 32 && *p < 127 && *p != '\\' && *p != '"') {
-      out += static_cast<char>(*p);
-    } else {
-      char escaped[8];
-      std::snprintf(escaped, sizeof escaped, "\\x%02X", *p);
-      out += escaped;
-    }
-  }
-  return out + "\"";
-}
+using namespace quorvel::virtual_display;
 
 std::string Number(long long value) {
   return std::to_string(value);
@@ -74,7 +61,7 @@ Driver& State() {
 DISPLAYDLL_API(void)
 DISPLAYDLL_Init(uint32_t columns, uint32_t rows, const char* parameters, uint8_t* success) {
   Driver& driver = State();
-  driver.Log("Init(" + Number(columns) + ", " + Number(rows) + ", " + Quote(parameters) + ")");
+  driver.Log("Init(" + Number(columns) + ", " + Number(rows) + ", " + LoggedText(parameters) + ")");
   if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {
     driver.Log("  failed: the host runs no Qt application to show a window in");
     return;
@@ -152,7 +139,7 @@ DISPLAYDLL_API(void) DISPLAYDLL_SetBrightness(uint32_t level) {
 
 DISPLAYDLL_API(void) DISPLAYDLL_Write(const char* text) {
   Driver& driver = State();
-  driver.Log("Write(" + Quote(text) + ")");
+  driver.Log("Write(" + LoggedText(text) + ")");
   driver.model.Write(text);
   driver.Refresh();
 }
