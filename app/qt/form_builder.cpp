@@ -50,8 +50,11 @@ QWidget* CreateControl(const ControlSpec& spec, QWidget* parent) {
   switch (spec.kind) {
     case ControlKind::GroupBox:
       return new QGroupBox(caption, parent);
-    case ControlKind::Label:
-      return new QLabel(caption, parent);
+    case ControlKind::Label: {
+      auto* label = new QLabel(caption, parent);
+      label->setTextFormat(Qt::PlainText);  // driver texts show as they are, never as markup
+      return label;
+    }
     case ControlKind::DropDownList: {
       auto* combo = new QComboBox(parent);
       combo->setEditable(false);

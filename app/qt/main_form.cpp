@@ -103,6 +103,9 @@ void TMainForm::RunHandler(Handler handler) {
   } catch (const std::exception& error) {
     ShowMessageBox(QString::fromLocal8Bit(app::ErrorBoxText(error.what())),
                    QGuiApplication::applicationDisplayName());
+  } catch (...) {
+    ShowMessageBox(QString::fromStdString(app::ErrorBoxText("Unexpected error")),
+                   QGuiApplication::applicationDisplayName());
   }
 }
 

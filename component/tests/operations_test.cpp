@@ -232,6 +232,20 @@ TEST_F(Operations, NeverCallsTheUncalledEntryPoints) {
   }
 }
 
+TEST(CDriver, ADriverWrittenInCIsDrivenThroughTheSameContract) {
+  TQuorvel lcd;
+  lcd.SetDLLName(DriverPath("c_driver"));
+  lcd.SetSizeX(20);
+  lcd.SetSizeY(4);
+  lcd.SetStartParam("c");
+  ASSERT_TRUE(lcd.Init());
+  lcd.WriteAt(2, 3, "hello");
+  const auto last = reinterpret_cast<const char*(DISPLAYDLL_CALL*)(void)>(
+      platform::FindEntryPoint(lcd.LibraryHandle(), "CDRIVER_Last"));
+  ASSERT_NE(last, nullptr);
+  EXPECT_STREQ(last(), "Init(20,4,c) SetPosition(3,4) Write(hello)");
+}
+
 TEST(Destruction, SendsNothingToTheDriver) {
   Recorder recorder("rec_full");
   {
