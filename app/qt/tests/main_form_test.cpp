@@ -1,6 +1,7 @@
 // The real TMainForm, driven headless through its controls, against recording drivers placed in
 // the program's folder.
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -272,24 +273,32 @@ class MainFormTest : public QObject {
   }
 
   void bindingFailureKeepsTheLabelsAndShowsTheError() {
-    Choose(QStringLiteral("recorder.dll"));
-    const QString name = Find<QLabel>("lDName")->text();
+    // failing_recorder.dll sits right after bad_recorder.dll: one key press up reaches it.
+    Choose(QStringLiteral("failing_recorder.dll"));
     Find<QLineEdit>("eparams")->setText(QStringLiteral("edited"));
     boxes_.clear();
 
-    Choose(QStringLiteral("bad_recorder.dll"));
-    QVERIFY(!boxes_.isEmpty());
-    QCOMPARE(boxes_.last().text, "Wrong dll file \"" + RecorderPath("bad_recorder.dll") + "\"");
-    QCOMPARE(boxes_.last().caption, QStringLiteral("Quorvel Demo"));
-    // Passing over other drivers on the way may have changed the labels; the failing one did not.
-    QCOMPARE(QString::fromStdString(form_->Lcd.DriverNameText()), Find<QLabel>("lDName")->text());
-    QVERIFY(Find<QLabel>("lDName")->text() != QStringLiteral("Driver name:"));
-    Q_UNUSED(name);
-
-    // Choosing the same failing file again retries and reports again.
-    boxes_.clear();
-    Find<QComboBox>("dll")->activated(Find<QComboBox>("dll")->currentIndex());
+    QTest::keyClick(Find<QComboBox>("dll"), Qt::Key_Up);
+    QCOMPARE(Find<QComboBox>("dll")->currentText(), QStringLiteral("bad_recorder.dll"));
     QCOMPARE(boxes_.size(), 1);
+    QCOMPARE(boxes_[0].text, "Wrong dll file \"" + RecorderPath("bad_recorder.dll") + "\"");
+    QCOMPARE(boxes_[0].caption, QStringLiteral("Quorvel Demo"));
+    QCOMPARE(Find<QLabel>("lDName")->text(), QStringLiteral("Recorder rec_init_fails"));
+    QCOMPARE(Find<QLabel>("lUsage")->text(), QStringLiteral("Any text; it is only recorded"));
+    QCOMPARE(Find<QLabel>("lDefParam")->text(), QStringLiteral("rec:1"));
+    QCOMPARE(Find<QLineEdit>("eparams")->text(), QStringLiteral("edited"));
+    QCOMPARE(form_->Lcd.DLLName(), form_->AppFolder + "failing_recorder.dll");
+
+    // Choosing the same failing file again from the list retries and reports again.
+    boxes_.clear();
+    auto* dll = Find<QComboBox>("dll");
+    dll->showPopup();
+    QAbstractItemView* view = dll->view();
+    QVERIFY(QTest::qWaitForWindowExposed(view->window()));
+    const QRect item = view->visualRect(dll->model()->index(dll->currentIndex(), 0));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, item.center());
+    QCOMPARE(boxes_.size(), 1);
+    QCOMPARE(boxes_[0].text, "Wrong dll file \"" + RecorderPath("bad_recorder.dll") + "\"");
     QVERIFY(form_->isVisible());
   }
 
