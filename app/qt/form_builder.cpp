@@ -26,8 +26,8 @@ namespace quorvel::demo {
 
 namespace {
 
+using app::ControlInfo;
 using app::ControlKind;
-using app::ControlSpec;
 
 // A toggle cell's face: nothing when up, a blue 15 x 15 square when down (all but the leftmost
 // column and the bottom row of a 16 x 16 picture).
@@ -45,9 +45,9 @@ QIcon CellIcon() {
   return icon;
 }
 
-QWidget* CreateControl(const ControlSpec& spec, QWidget* parent) {
-  const QString caption = QString::fromStdString(spec.caption);
-  switch (spec.kind) {
+QWidget* CreateControl(const ControlInfo& control, QWidget* parent) {
+  const QString caption = QString::fromStdString(control.caption);
+  switch (control.kind) {
     case ControlKind::GroupBox:
       return new QGroupBox(caption, parent);
     case ControlKind::Label: {
@@ -109,13 +109,13 @@ QWidget* CreateControl(const ControlSpec& spec, QWidget* parent) {
 void ChainTabOrder(const std::map<std::string, QWidget*>& widgets) {
   std::vector<QWidget*> chain;
   auto visit = [&](auto&& self, const std::string& parent) -> void {
-    std::vector<const ControlSpec*> children;
-    for (const ControlSpec& spec : app::MainFormControls()) {
-      if (spec.parent == parent && spec.tab_order >= 0) children.push_back(&spec);
+    std::vector<const ControlInfo*> children;
+    for (const ControlInfo& control : app::MainFormControls()) {
+      if (control.parent == parent && control.tab_order >= 0) children.push_back(&control);
     }
     std::sort(children.begin(), children.end(),
               [](auto* a, auto* b) { return a->tab_order < b->tab_order; });
-    for (const ControlSpec* child : children) {
+    for (const ControlInfo* child : children) {
       QWidget* widget = widgets.at(child->name);
       if (widget->focusPolicy() & Qt::TabFocus) chain.push_back(widget);
       self(self, child->name);
@@ -129,17 +129,17 @@ void ChainTabOrder(const std::map<std::string, QWidget*>& widgets) {
 
 void BuildControls(QWidget& form) {
   std::map<std::string, QWidget*> widgets;
-  for (const ControlSpec& spec : app::MainFormControls()) {
-    QWidget* parent = spec.parent.empty() ? &form : widgets.at(spec.parent);
-    QWidget* widget = CreateControl(spec, parent);
-    widget->setObjectName(QString::fromStdString(spec.name));
-    if (spec.kind == ControlKind::Label) {
-      widget->move(spec.left, spec.top);  // labels size themselves to their captions
+  for (const ControlInfo& control : app::MainFormControls()) {
+    QWidget* parent = control.parent.empty() ? &form : widgets.at(control.parent);
+    QWidget* widget = CreateControl(control, parent);
+    widget->setObjectName(QString::fromStdString(control.name));
+    if (control.kind == ControlKind::Label) {
+      widget->move(control.left, control.top);  // labels size themselves to their captions
       widget->adjustSize();
     } else {
-      widget->setGeometry(spec.left, spec.top, spec.width, spec.height);
+      widget->setGeometry(control.left, control.top, control.width, control.height);
     }
-    widgets[spec.name] = widget;
+    widgets[control.name] = widget;
   }
   ChainTabOrder(widgets);
 }

@@ -6,9 +6,9 @@ namespace quorvel::app {
 
 namespace {
 
-std::vector<ControlSpec> BuildControls() {
+std::vector<ControlInfo> BuildControls() {
   using K = ControlKind;
-  std::vector<ControlSpec> controls = {
+  std::vector<ControlInfo> controls = {
       {"GroupBox1", K::GroupBox, "", 8, 8, 225, 105, " 1. Select Driver DLL ", 0},
       {"Label1", K::Label, "GroupBox1", 8, 20, 21, 13, "DLL:", -1},
       {"lDName", K::Label, "GroupBox1", 8, 48, 62, 13, "Driver name:", -1},
@@ -50,8 +50,8 @@ std::vector<ControlSpec> BuildControls() {
 
 }  // namespace
 
-std::span<const ControlSpec> MainFormControls() {
-  static const std::vector<ControlSpec> controls = BuildControls();
+std::span<const ControlInfo> MainFormControls() {
+  static const std::vector<ControlInfo> controls = BuildControls();
   return controls;
 }
 

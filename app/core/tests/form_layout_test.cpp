@@ -10,7 +10,7 @@ namespace {
 
 TEST(FormLayout, NamesAreUniqueAndParentsComeFirst) {
   std::set<std::string> seen;
-  for (const ControlSpec& control : MainFormControls()) {
+  for (const ControlInfo& control : MainFormControls()) {
     EXPECT_TRUE(control.parent.empty() || seen.count(control.parent)) << control.name;
     EXPECT_TRUE(seen.insert(control.name).second) << "duplicate " << control.name;
   }
@@ -18,8 +18,8 @@ TEST(FormLayout, NamesAreUniqueAndParentsComeFirst) {
 }
 
 TEST(FormLayout, ToggleCellsFormTheGrid) {
-  std::map<std::string, const ControlSpec*> by_name;
-  for (const ControlSpec& control : MainFormControls()) by_name[control.name] = &control;
+  std::map<std::string, const ControlInfo*> by_name;
+  for (const ControlInfo& control : MainFormControls()) by_name[control.name] = &control;
   struct Corner {
     const char* name;
     int left, top;
@@ -28,7 +28,7 @@ TEST(FormLayout, ToggleCellsFormTheGrid) {
        {Corner{"sb04", 12, 20}, Corner{"sb00", 108, 20}, Corner{"sb74", 12, 188},
         Corner{"sb70", 108, 188}, Corner{"sb32", 60, 92}}) {
     ASSERT_TRUE(by_name.count(corner.name)) << corner.name;
-    const ControlSpec& cell = *by_name[corner.name];
+    const ControlInfo& cell = *by_name[corner.name];
     EXPECT_EQ(cell.kind, ControlKind::ToggleCell);
     EXPECT_EQ(cell.parent, "GroupBox5");
     EXPECT_EQ(cell.left, corner.left) << corner.name;
@@ -41,7 +41,7 @@ TEST(FormLayout, ToggleCellsFormTheGrid) {
 
 TEST(FormLayout, TabOrdersAreDistinctAmongSiblings) {
   std::map<std::string, std::set<int>> orders;
-  for (const ControlSpec& control : MainFormControls()) {
+  for (const ControlInfo& control : MainFormControls()) {
     if (control.tab_order < 0) continue;
     EXPECT_TRUE(orders[control.parent].insert(control.tab_order).second) << control.name;
   }

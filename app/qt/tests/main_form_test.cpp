@@ -158,17 +158,17 @@ class MainFormTest : public QObject {
   }
 
   void controlsMatchTheTable() {
-    for (const auto& spec : quorvel::app::MainFormControls()) {
-      const QString name = QString::fromStdString(spec.name);
+    for (const auto& control : quorvel::app::MainFormControls()) {
+      const QString name = QString::fromStdString(control.name);
       auto* widget = form_->findChild<QWidget*>(name);
       QVERIFY2(widget, qPrintable(name));
-      const QString parent =
-          spec.parent.empty() ? QStringLiteral("MainForm") : QString::fromStdString(spec.parent);
+      const QString parent = control.parent.empty() ? QStringLiteral("MainForm")
+                                                    : QString::fromStdString(control.parent);
       QCOMPARE(widget->parentWidget()->objectName(), parent);
-      QCOMPARE(widget->pos(), QPoint(spec.left, spec.top));
-      const QString caption = QString::fromStdString(spec.caption);
+      QCOMPARE(widget->pos(), QPoint(control.left, control.top));
+      const QString caption = QString::fromStdString(control.caption);
       using K = quorvel::app::ControlKind;
-      switch (spec.kind) {
+      switch (control.kind) {
         case K::Label:
           QCOMPARE(qobject_cast<QLabel*>(widget)->text(), caption);
           continue;  // labels size themselves
@@ -206,7 +206,7 @@ class MainFormTest : public QObject {
           QCOMPARE(widget->focusPolicy(), Qt::NoFocus);
           break;
       }
-      QCOMPARE(widget->size(), QSize(spec.width, spec.height));
+      QCOMPARE(widget->size(), QSize(control.width, control.height));
     }
     QCOMPARE(Find<QPushButton>("Button3")->text(), QString::fromUtf8("\u0422\u0435\u0441\u0442"));
     QCOMPARE(Find<QGroupBox>("GroupBox3")->title(), QStringLiteral(" 3. LCD Setup  "));

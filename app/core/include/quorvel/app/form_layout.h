@@ -20,7 +20,7 @@ enum class ControlKind {
   ToggleCell,
 };
 
-struct ControlSpec {
+struct ControlInfo {
   std::string name;
   ControlKind kind;
   std::string parent;  // empty: the window itself
@@ -51,7 +51,7 @@ inline constexpr int kStoredSizeY = 2;
 inline constexpr int kStoredLevel = 128;
 
 // Every control, parents before their children, the 40 toggle cells included.
-std::span<const ControlSpec> MainFormControls();
+std::span<const ControlInfo> MainFormControls();
 
 // Name of the toggle cell for pixel row `row` (0..7) and bit `bit` (0..4), e.g. "sb04".
 std::string CellName(int row, int bit);
