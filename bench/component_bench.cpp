@@ -33,9 +33,7 @@ namespace {
 using quorvel::TQuorvel;
 
 std::string SinkPath() {
-  std::string folder = quorvel::platform::ProgramPath();
-  folder.erase(folder.find_last_of("\\/") + 1);
-  return folder + "benchdrivers/bench_sink.dll";
+  return quorvel::platform::ProgramFolder() + "benchdrivers/bench_sink.dll";
 }
 
 TQuorvel& OpenComponent() {

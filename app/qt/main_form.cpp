@@ -133,7 +133,7 @@ void TMainForm::closeEvent(QCloseEvent* event) {
 }
 
 void TMainForm::FormShow() {
-  AppFolder = app::FolderPart(platform::ProgramPath());
+  AppFolder = platform::ProgramFolder();
   for (const std::string& name : app::ListDriverFiles(AppFolder)) {
     // Shown in the file system's encoding; the bytes themselves name the file.
     const QByteArray bytes = QByteArray::fromStdString(name);

@@ -60,4 +60,9 @@ std::string ProgramPath() {
   }
 }
 
+std::string FolderPart(const std::string& path) {
+  const size_t end = path.find_last_of("\\:");
+  return end == std::string::npos ? std::string() : path.substr(0, end + 1);
+}
+
 }  // namespace quorvel::platform

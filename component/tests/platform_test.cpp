@@ -38,11 +38,22 @@ TEST(LoadLibraryFile, ExtensionlessNameLoadsThatFileNotNameDotDll) {
   EXPECT_EQ(platform::LoadLibraryFile((dir.Path() / "driver").string()), nullptr);
 }
 
+TEST(FolderPart, KeepsEverythingUpToTheLastSeparator) {
+#ifdef _WIN32
+  EXPECT_EQ(platform::FolderPart("C:\\Tools\\Quorvel\\QuorvelDemo.exe"), "C:\\Tools\\Quorvel\\");
+  EXPECT_EQ(platform::FolderPart("C:QuorvelDemo.exe"), "C:");
+#else
+  EXPECT_EQ(platform::FolderPart("/opt/quorvel/bin/QuorvelDemo"), "/opt/quorvel/bin/");
+#endif
+  EXPECT_EQ(platform::FolderPart("QuorvelDemo"), "");
+}
+
 TEST(ProgramPath, NamesTheRunningTestProgram) {
   const std::filesystem::path program(platform::ProgramPath());
   EXPECT_TRUE(program.is_absolute()) << program;
   EXPECT_NE(program.filename().string().find("quorvel_component_tests"), std::string::npos);
   EXPECT_TRUE(std::filesystem::exists(program));
+  EXPECT_EQ(platform::ProgramFolder() + program.filename().string(), program.string());
 }
 
 }  // namespace

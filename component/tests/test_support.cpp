@@ -9,12 +9,6 @@ namespace quorvel::testing {
 
 namespace {
 
-std::string ProgramFolder() {
-  const std::string program = platform::ProgramPath();
-  const size_t end = program.find_last_of("\\/:");
-  return end == std::string::npos ? std::string() : program.substr(0, end + 1);
-}
-
 template <typename Fn>
 Fn Export(platform::LibraryHandle handle, const char* name) {
   auto* address = platform::FindEntryPoint(handle, name);
@@ -25,7 +19,7 @@ Fn Export(platform::LibraryHandle handle, const char* name) {
 }  // namespace
 
 std::string DriverPath(const std::string& name) {
-  const std::string folder = ProgramFolder();
+  const std::string folder = platform::ProgramFolder();
   const char separator = folder.empty() ? '/' : folder.back();
   return folder + "testdrivers" + separator + name + ".dll";
 }

@@ -80,15 +80,6 @@ std::string ErrorBoxText(const std::string& message) {
   return message;
 }
 
-std::string FolderPart(const std::string& path) {
-#ifdef _WIN32
-  const size_t end = path.find_last_of("\\:");
-#else
-  const size_t end = path.find_last_of('/');
-#endif
-  return end == std::string::npos ? std::string() : path.substr(0, end + 1);
-}
-
 namespace {
 
 bool HasDllSuffix(const std::string& name) {

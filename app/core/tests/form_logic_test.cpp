@@ -115,16 +115,6 @@ INSTANTIATE_TEST_SUITE_P(
                       ErrorTextCase{"Bang!", "Bang!"}, ErrorTextCase{"", ""},
                       ErrorTextCase{"Caf\xE9", "Caf\xE9."}));
 
-TEST(FolderPart, KeepsEverythingUpToTheLastSeparator) {
-#ifdef _WIN32
-  EXPECT_EQ(FolderPart("C:\\Tools\\Quorvel\\QuorvelDemo.exe"), "C:\\Tools\\Quorvel\\");
-  EXPECT_EQ(FolderPart("C:QuorvelDemo.exe"), "C:");
-#else
-  EXPECT_EQ(FolderPart("/opt/quorvel/bin/QuorvelDemo"), "/opt/quorvel/bin/");
-#endif
-  EXPECT_EQ(FolderPart("QuorvelDemo"), "");
-}
-
 class DriverListing : public ::testing::Test {
  protected:
   DriverListing() {

@@ -42,9 +42,7 @@ constexpr PlacedDriver kPlaced[] = {
     {"rec_own_codes", "zero_codes_recorder.dll"},
 };
 
-std::string ProgramFolder() {
-  return quorvel::app::FolderPart(quorvel::platform::ProgramPath());
-}
+using quorvel::platform::ProgramFolder;
 
 void PlaceDrivers() {
   for (const PlacedDriver& driver : kPlaced) {

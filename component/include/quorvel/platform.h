@@ -26,4 +26,13 @@ void* FindEntryPoint(LibraryHandle library, const char* name);
 // Full path of the running program's file.
 std::string ProgramPath();
 
+// The folder part of a path: everything up to and including its last separator ("\\" or ":"
+// on Windows, "/" elsewhere); empty when there is none.
+std::string FolderPart(const std::string& path);
+
+// The running program's folder, ending with its separator.
+inline std::string ProgramFolder() {
+  return FolderPart(ProgramPath());
+}
+
 }  // namespace quorvel::platform

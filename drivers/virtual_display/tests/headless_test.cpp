@@ -8,10 +8,8 @@
 namespace {
 
 TEST(VirtualDisplayWithoutQt, InitReportsFailure) {
-  std::string path = quorvel::platform::ProgramPath();
-  path.erase(path.find_last_of('/') + 1);
   quorvel::TQuorvel lcd;
-  lcd.SetDLLName(path + "virtual_display.dll");
+  lcd.SetDLLName(quorvel::platform::ProgramFolder() + "virtual_display.dll");
   EXPECT_EQ(lcd.DriverNameText(), "Quorvel virtual display");
   lcd.SetSizeX(16);
   lcd.SetSizeY(2);

@@ -16,9 +16,7 @@ using namespace quorvel::virtual_display;
 namespace {
 
 std::string DriverPath() {
-  std::string folder = quorvel::platform::ProgramPath();
-  folder.erase(folder.find_last_of('/') + 1);
-  return folder + "virtual_display.dll";
+  return quorvel::platform::ProgramFolder() + "virtual_display.dll";
 }
 
 QWidget* DriverWindow() {

@@ -32,9 +32,6 @@ inline constexpr TCustomCharRows kPresetCharacter = {4, 10, 10, 21, 21, 10, 10, 
 // only when the last character sorts after ".".
 std::string ErrorBoxText(const std::string& message);
 
-// The folder part of a path: everything up to and including its last separator.
-std::string FolderPart(const std::string& path);
-
 // Names (without folder) of the files in `folder` matching "*.dll", letter case ignored,
 // skipping folders and hidden and system files, in name order.
 std::vector<std::string> ListDriverFiles(const std::string& folder);
