@@ -152,8 +152,7 @@ QIcon ProgramIcon() {
 }
 
 QFont WindowFont() {
-  const QString family =
-      QString::fromLatin1(app::kFontFamily.data(), static_cast<qsizetype>(app::kFontFamily.size()));
+  const QString family = ToQString(app::kFontFamily);
 #ifndef Q_OS_WIN
   // Debian's fonts-wine ships a Tahoma outside the font configuration's folders.
   if (!QFontDatabase::hasFamily(family)) {

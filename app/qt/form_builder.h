@@ -1,9 +1,16 @@
 // Builds the main window's widgets from the shared control table.
 #pragma once
 
+#include <QString>
 #include <QWidget>
+#include <string_view>
 
 namespace quorvel::demo {
+
+// One of the window's fixed texts as a QString.
+inline QString ToQString(std::string_view text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
 
 // Creates every control of the table as a child of `form` (object name = control name), with
 // its geometry, caption and settings, and chains the tab order.

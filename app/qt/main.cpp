@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <QStyleFactory>
 
+#include "form_builder.h"
 #include "main_form.h"
 #include "quorvel/app/form_layout.h"
 
@@ -11,8 +12,7 @@ int main(int argc, char* argv[]) {
   if (QStyle* style = QStyleFactory::create(QStringLiteral("Windows"))) {
     QApplication::setStyle(style);
   }
-  const QString title = QString::fromLatin1(quorvel::app::kAppTitle.data(),
-                                            static_cast<qsizetype>(quorvel::app::kAppTitle.size()));
+  const QString title = quorvel::demo::ToQString(quorvel::app::kAppTitle);
   QApplication::setApplicationName(QStringLiteral("QuorvelDemo"));
   QApplication::setApplicationDisplayName(title);
   QApplication::setDesktopFileName(QStringLiteral("quorvel-demo"));

@@ -43,8 +43,7 @@ void SetCaption(QLabel* label, const std::string& text) {
 
 TMainForm::TMainForm(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("MainForm"));
-  setWindowTitle(
-      QString::fromLatin1(app::kAppTitle.data(), static_cast<qsizetype>(app::kAppTitle.size())));
+  setWindowTitle(ToQString(app::kAppTitle));
   setWindowIcon(ProgramIcon());
   setFont(WindowFont());
   resize(app::kClientWidth, app::kClientHeight);
