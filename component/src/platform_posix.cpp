@@ -1,5 +1,6 @@
 #include "quorvel/platform.h"
 
+#include <dirent.h>
 #include <dlfcn.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -39,6 +40,21 @@ std::string ProgramPath() {
 std::string FolderPart(const std::string& path) {
   const size_t end = path.find_last_of('/');
   return end == std::string::npos ? std::string() : path.substr(0, end + 1);
+}
+
+std::vector<std::string> ListFiles(const std::string& folder) {
+  std::vector<std::string> names;
+  const std::string base = folder.empty() ? "./" : folder.back() == '/' ? folder : folder + '/';
+  DIR* listing = ::opendir(base.c_str());
+  if (!listing) return names;
+  while (const dirent* entry = ::readdir(listing)) {
+    const std::string name = entry->d_name;
+    if (name.starts_with('.')) continue;  // hidden, and the "." and ".." entries
+    // FileExists follows links, so a link to a folder counts as a folder, as it would load.
+    if (FileExists(base + name)) names.push_back(name);
+  }
+  ::closedir(listing);
+  return names;
 }
 
 }  // namespace quorvel::platform

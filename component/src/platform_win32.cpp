@@ -65,4 +65,23 @@ std::string FolderPart(const std::string& path) {
   return end == std::string::npos ? std::string() : path.substr(0, end + 1);
 }
 
+std::vector<std::string> ListFiles(const std::string& folder) {
+  // The ANSI listing: its names go to LoadLibraryA unchanged, so a name outside ASCII that the
+  // code page holds is listed and loaded as the same bytes.
+  std::string pattern = folder;
+  if (!pattern.empty() && !IsSeparator(pattern.back())) pattern += '\\';
+  pattern += '*';
+  std::vector<std::string> names;
+  WIN32_FIND_DATAA found;
+  HANDLE search = ::FindFirstFileA(pattern.c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return names;
+  constexpr DWORD kSkipped =
+      FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
+  do {
+    if ((found.dwFileAttributes & kSkipped) == 0) names.emplace_back(found.cFileName);
+  } while (::FindNextFileA(search, &found));
+  ::FindClose(search);
+  return names;
+}
+
 }  // namespace quorvel::platform

@@ -2,12 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
-#include <filesystem>
-#include <system_error>
 
-#ifdef _WIN32
-#include <windows.h>
-#endif
+#include "quorvel/platform.h"
 
 namespace quorvel::app {
 
@@ -90,30 +86,11 @@ bool HasDllSuffix(const std::string& name) {
   return suffix == ".dll";
 }
 
-bool IsHiddenOrSystem(const std::filesystem::path& path) {
-#ifdef _WIN32
-  const DWORD attributes = ::GetFileAttributesA(path.string().c_str());
-  return attributes == INVALID_FILE_ATTRIBUTES ||
-         (attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)) != 0;
-#else
-  return path.filename().string().starts_with('.');
-#endif
-}
-
 }  // namespace
 
 std::vector<std::string> ListDriverFiles(const std::string& folder) {
-  std::vector<std::string> names;
-  std::error_code error;
-  std::filesystem::directory_iterator entries(folder.empty() ? "." : folder, error);
-  for (; !error && entries != std::filesystem::directory_iterator(); entries.increment(error)) {
-    const auto& entry = *entries;
-    std::error_code ignored;
-    if (entry.is_directory(ignored)) continue;
-    const std::string name = entry.path().filename().string();
-    if (!HasDllSuffix(name) || IsHiddenOrSystem(entry.path())) continue;
-    names.push_back(name);
-  }
+  std::vector<std::string> names = platform::ListFiles(folder);
+  std::erase_if(names, [](const std::string& name) { return !HasDllSuffix(name); });
   // The order a Windows folder listing gives; a Linux directory has none of its own.
   std::sort(names.begin(), names.end());
   return names;

@@ -161,6 +161,32 @@ TEST_F(DriverListing, ListsDllFilesAnyCaseAndSkipsTheRest) {
   EXPECT_EQ(names.size(), 3u);
 }
 
+// A name as the program holds it: ANSI on Windows, the file system's bytes elsewhere.
+std::string NativeName(const std::filesystem::path& path) {
+#ifdef _WIN32
+  const std::wstring wide = path.wstring();
+  const int size = ::WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()),
+                                         nullptr, 0, nullptr, nullptr);
+  std::string ansi(static_cast<size_t>(size), '\0');
+  ::WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()), ansi.data(), size,
+                        nullptr, nullptr);
+  return ansi;
+#else
+  return path.string();
+#endif
+}
+
+TEST_F(DriverListing, NamesOutsideAsciiInFileAndFolder) {
+  // Both the driver's name and the program's folder may hold accented letters.
+  const std::filesystem::path folder = folder_ / std::filesystem::path(u8"Jos\u00e9");
+  std::filesystem::create_directory(folder);
+  std::ofstream(folder / std::filesystem::path(u8"\u00e9t\u00e9.dll")) << "x";
+  const auto names = ListDriverFiles(NativeName(folder) +
+                                     static_cast<char>(std::filesystem::path::preferred_separator));
+  ASSERT_EQ(names.size(), 1u);
+  EXPECT_EQ(names[0], NativeName(u8"\u00e9t\u00e9.dll"));
+}
+
 TEST_F(DriverListing, EmptyOrMissingFolderListsNothing) {
   EXPECT_TRUE(ListDriverFiles(folder_.string()).empty());
   EXPECT_TRUE(ListDriverFiles((folder_ / "missing").string()).empty());

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace quorvel::platform {
 
@@ -29,6 +30,13 @@ std::string ProgramPath();
 // The folder part of a path: everything up to and including its last separator ("\\" or ":"
 // on Windows, "/" elsewhere); empty when there is none.
 std::string FolderPart(const std::string& path);
+
+// Names (without folder) of the plain files in `folder`, as the system's listing yields them:
+// folders, hidden files and system files are skipped (on POSIX systems, hidden means a name
+// starting with "."). Names come in the encoding LoadLibraryFile and FileExists take (the ANSI
+// code page on Windows, the file system's bytes elsewhere). A folder that cannot be read lists
+// nothing. An empty `folder` is the current folder.
+std::vector<std::string> ListFiles(const std::string& folder);
 
 // The running program's folder, ending with its separator.
 inline std::string ProgramFolder() {

@@ -1,0 +1,803 @@
+// The real Windows TMainForm, driven with the messages a person's actions produce, against
+// recording drivers placed beside the test program.
+#include <windows.h>
+// after windows.h
+#include <commctrl.h>
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "controls.h"
+#include "main_form.h"
+#include "quorvel/app/form_layout.h"
+#include "quorvel/app/form_logic.h"
+#include "quorvel/platform.h"
+#include "test_support.h"
+#include "win_text.h"
+
+namespace quorvel::win32 {
+namespace {
+
+using app::ControlInfo;
+using app::ControlKind;
+using platform::ProgramFolder;
+using testing::DriverPath;
+using testing::Recorder;
+
+// Test drivers copied beside the program, under the names the window lists, in list order.
+struct PlacedDriver {
+  const char* fixture;
+  const wchar_t* file;
+};
+const PlacedDriver kPlaced[] = {
+    {"rec_no_setposition", L"bad_recorder.dll"},
+    {"rec_init_fails", L"failing_recorder.dll"},
+    {"rec_full", L"recorder.dll"},
+    {"rec_own_codes", L"zero_codes_recorder.dll"},
+    // A name outside ASCII: listed, shown and loaded as the same file.
+    {"rec_null_texts", L"\u00e9t\u00e9.dll"},
+};
+
+std::wstring ProgramFolderW() {
+  wchar_t path[MAX_PATH];
+  const DWORD length = ::GetModuleFileNameW(nullptr, path, MAX_PATH);
+  std::wstring folder(path, length);
+  return folder.substr(0, folder.find_last_of(L'\\') + 1);
+}
+
+class PlaceDrivers : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    const INITCOMMONCONTROLSEX classes{sizeof(INITCOMMONCONTROLSEX), ICC_BAR_CLASSES};
+    ::InitCommonControlsEx(&classes);
+    for (const PlacedDriver& driver : kPlaced) {
+      const std::wstring source = FromAnsi(DriverPath(driver.fixture));
+      const std::wstring target = ProgramFolderW() + driver.file;
+      ASSERT_TRUE(::CopyFileW(source.c_str(), target.c_str(), FALSE)) << ToAnsi(target);
+    }
+  }
+};
+const auto* const kPlaceDrivers = ::testing::AddGlobalTestEnvironment(new PlaceDrivers);
+
+std::string Ansi(const wchar_t* text) {
+  return ToAnsi(text);
+}
+
+struct Box {
+  std::wstring text;
+  std::wstring caption;
+};
+
+std::vector<std::string> Calls(const Recorder& recorder) {
+  return recorder.Calls();
+}
+
+RECT ChildRect(HWND control) {
+  RECT rect;
+  ::GetWindowRect(control, &rect);
+  ::MapWindowPoints(HWND_DESKTOP, ::GetParent(control), reinterpret_cast<POINT*>(&rect), 2);
+  return rect;
+}
+
+std::wstring ClassName(HWND window) {
+  wchar_t name[64];
+  const int length = ::GetClassNameW(window, name, 64);
+  return std::wstring(name, static_cast<size_t>(length));
+}
+
+class MainFormTest : public ::testing::Test {
+ protected:
+  void SetUp() override { Open(96); }
+  void TearDown() override { form_.reset(); }
+
+  void Open(int dpi) {
+    form_.reset();
+    recorder_.emplace(Recorder::AtPath(ProgramFolder() + "recorder.dll"));
+    boxes_.clear();
+    form_ = std::make_unique<TMainForm>(::GetModuleHandleW(nullptr),
+                                        TMainForm::Options{dpi, false});
+    ASSERT_NE(form_->Handle(), nullptr);
+    form_->SetMessageBox([this](const std::wstring& text, const std::wstring& caption) {
+      boxes_.push_back({text, caption});
+    });
+    ::ShowWindow(form_->Handle(), SW_SHOW);
+    ::SetForegroundWindow(form_->Handle());
+    Pump();
+  }
+
+  // Runs the window's message loop until nothing is left to do.
+  void Pump() {
+    MSG message;
+    while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+      if (form_ && form_->PreTranslateMessage(message)) continue;
+      ::TranslateMessage(&message);
+      ::DispatchMessageW(&message);
+    }
+  }
+
+  HWND Find(const std::string& name) {
+    HWND control = form_->FindComponent(name);
+    EXPECT_NE(control, nullptr) << name;
+    return control;
+  }
+
+  // A key press as the keyboard delivers it: to the control with the focus, through the loop.
+  void Press(UINT key, bool shift = false) {
+    BYTE state[256];
+    ::GetKeyboardState(state);
+    state[VK_SHIFT] = shift ? 0x80 : 0;
+    ::SetKeyboardState(state);
+    HWND focus = ::GetFocus();
+    ::PostMessageW(focus, WM_KEYDOWN, key, 1);
+    ::PostMessageW(focus, WM_KEYUP, key, static_cast<LPARAM>(0xC0000001u));
+    Pump();
+    state[VK_SHIFT] = 0;
+    ::SetKeyboardState(state);
+  }
+
+  // Typing: the characters a keyboard would produce, into the control with the focus.
+  void Type(const std::wstring& text) {
+    for (wchar_t c : text) ::PostMessageW(::GetFocus(), WM_CHAR, c, 1);
+    Pump();
+  }
+
+  // Selects everything in an edit and types over it.
+  void TypeInto(const std::string& edit, const std::wstring& text) {
+    HWND control = Find(edit);
+    ::SetFocus(control);
+    ::SendMessageW(control, EM_SETSEL, 0, -1);
+    if (text.empty()) {
+      Press(VK_DELETE);
+    } else {
+      Type(text);
+    }
+  }
+
+  void Click(const std::string& name) {
+    HWND control = Find(name);
+    RECT client;
+    ::GetClientRect(control, &client);
+    const LPARAM centre = MAKELPARAM(client.right / 2, client.bottom / 2);
+    ::PostMessageW(control, WM_LBUTTONDOWN, MK_LBUTTON, centre);
+    ::PostMessageW(control, WM_LBUTTONUP, 0, centre);
+    Pump();
+  }
+
+  int Selected() { return static_cast<int>(::SendMessageW(Find("dll"), CB_GETCURSEL, 0, 0)); }
+
+  std::wstring ItemText(int index) {
+    HWND dll = Find("dll");
+    const auto length = ::SendMessageW(dll, CB_GETLBTEXTLEN, static_cast<WPARAM>(index), 0);
+    std::wstring text(static_cast<size_t>(length) + 1, L'\0');
+    ::SendMessageW(dll, CB_GETLBTEXT, static_cast<WPARAM>(index),
+                   reinterpret_cast<LPARAM>(text.data()));
+    text.resize(static_cast<size_t>(length));
+    return text;
+  }
+
+  int ItemIndex(const std::wstring& file) {
+    return static_cast<int>(
+        ::SendMessageW(Find("dll"), CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                       reinterpret_cast<LPARAM>(file.c_str())));
+  }
+
+  // Chooses a driver by keyboard, as a person would: every item passed over is bound.
+  void Choose(const std::wstring& file) {
+    const int target = ItemIndex(file);
+    ASSERT_GE(target, 0) << ToAnsi(file);
+    ::SetFocus(Find("dll"));
+    while (Selected() != target) Press(Selected() < target ? VK_DOWN : VK_UP);
+  }
+
+  // Chooses a driver with the mouse from the open list.
+  void ChooseFromOpenList(int index) {
+    HWND dll = Find("dll");
+    ::SendMessageW(dll, CB_SHOWDROPDOWN, TRUE, 0);
+    Pump();
+    COMBOBOXINFO info{};
+    info.cbSize = sizeof info;
+    ASSERT_TRUE(::GetComboBoxInfo(dll, &info));
+    RECT item;
+    ::SendMessageW(info.hwndList, LB_GETITEMRECT, static_cast<WPARAM>(index),
+                   reinterpret_cast<LPARAM>(&item));
+    const LPARAM centre = MAKELPARAM((item.left + item.right) / 2, (item.top + item.bottom) / 2);
+    ::SendMessageW(info.hwndList, WM_MOUSEMOVE, 0, centre);
+    ::SendMessageW(info.hwndList, WM_LBUTTONDOWN, MK_LBUTTON, centre);
+    ::SendMessageW(info.hwndList, WM_LBUTTONUP, 0, centre);
+    Pump();
+  }
+
+  std::wstring Text(const std::string& name) { return WindowText(Find(name)); }
+
+  std::string RecorderPath(const wchar_t* file) const { return form_->AppFolder + Ansi(file); }
+
+  std::unique_ptr<TMainForm> form_;
+  std::vector<Box> boxes_;
+  std::optional<Recorder> recorder_;
+};
+
+TEST_F(MainFormTest, StartsWithTheDesignedState) {
+  HWND window = form_->Handle();
+  EXPECT_EQ(WindowText(window), L"Quorvel Demo");
+  EXPECT_EQ(ClassName(window), L"TMainForm");
+  RECT client;
+  ::GetClientRect(window, &client);
+  EXPECT_EQ(client.right, 474);
+  EXPECT_EQ(client.bottom, 387);
+  const auto style = static_cast<DWORD>(::GetWindowLongPtrW(window, GWL_STYLE));
+  for (DWORD part : {DWORD{WS_CAPTION}, DWORD{WS_SYSMENU}, DWORD{WS_THICKFRAME},
+                     DWORD{WS_MINIMIZEBOX}, DWORD{WS_MAXIMIZEBOX}}) {
+    EXPECT_EQ(style & part, part) << std::hex << part;
+  }
+  EXPECT_EQ(::GetClassLongPtrW(window, GCLP_HBRBACKGROUND), COLOR_BTNFACE + 1);
+
+  EXPECT_EQ(Selected(), -1);
+  for (const PlacedDriver& driver : kPlaced) EXPECT_GE(ItemIndex(driver.file), 0);
+  EXPECT_EQ(Text("lDName"), L"Driver name:");
+  EXPECT_EQ(Text("lUsage"), L"Usage:");
+  EXPECT_EQ(Text("lDefParam"), L"Default params:");
+  EXPECT_EQ(form_->AppFolder, ProgramFolder());
+
+  EXPECT_EQ(form_->Lcd.SizeX(), 16);
+  EXPECT_EQ(form_->Lcd.SizeY(), 2);
+  EXPECT_EQ(form_->Lcd.Contrast(), 128);
+  EXPECT_EQ(form_->Lcd.Brightness(), 128);
+  EXPECT_TRUE(form_->Lcd.BackLight());
+  EXPECT_EQ(form_->Lcd.DLLName(), "");
+  EXPECT_EQ(::SendMessageW(Find("tbBright"), TBM_GETPOS, 0, 0), 128);
+  EXPECT_EQ(::SendMessageW(Find("tbContrast"), TBM_GETPOS, 0, 0), 128);
+  EXPECT_EQ(::SendMessageW(Find("cbLight"), BM_GETCHECK, 0, 0), BST_CHECKED);
+  ASSERT_FALSE(form_->TxtLines().empty());
+  EXPECT_EQ(form_->TxtLines()[0], L"Quorvel Test");
+
+  const auto preset = app::PackGrid([this](int row, int bit) {
+    return ::SendMessageW(Find(app::CellName(row, bit)), BM_GETCHECK, 0, 0) == BST_CHECKED;
+  });
+  EXPECT_EQ(preset, app::kPresetCharacter);
+
+  // The program's icon, with its large and small pictures.
+  for (int index : {GCLP_HICON, GCLP_HICONSM}) {
+    auto icon = reinterpret_cast<HICON>(::GetClassLongPtrW(window, index));
+    ASSERT_NE(icon, nullptr);
+    ICONINFO info{};
+    ASSERT_TRUE(::GetIconInfo(icon, &info));
+    BITMAP picture{};
+    ::GetObjectW(info.hbmColor, sizeof picture, &picture);
+    EXPECT_EQ(picture.bmWidth,
+              ::GetSystemMetrics(index == GCLP_HICON ? SM_CXICON : SM_CXSMICON));
+    ::DeleteObject(info.hbmColor);
+    ::DeleteObject(info.hbmMask);
+  }
+
+  // The window font on every control that shows text: Tahoma, 8 points at 96 pixels per inch.
+  for (const ControlInfo& control : app::MainFormControls()) {
+    if (control.kind == ControlKind::Slider) continue;
+    auto font = reinterpret_cast<HFONT>(::SendMessageW(Find(control.name), WM_GETFONT, 0, 0));
+    ASSERT_NE(font, nullptr) << control.name;
+    LOGFONTW face{};
+    ::GetObjectW(font, sizeof face, &face);
+    EXPECT_EQ(face.lfHeight, -11) << control.name;
+    EXPECT_EQ(std::wstring(face.lfFaceName), L"Tahoma");
+    EXPECT_EQ(face.lfWeight, FW_NORMAL);
+  }
+}
+
+// What each kind of control must be for outside tools to see an ordinary control.
+struct KindExpectation {
+  ControlKind kind;
+  const wchar_t* class_name;
+  DWORD style_mask;
+  DWORD style;
+  DWORD ex_style;
+};
+const KindExpectation kKinds[] = {
+    {ControlKind::GroupBox, L"Button", BS_TYPEMASK, BS_GROUPBOX, WS_EX_CONTROLPARENT},
+    {ControlKind::Label, L"Static", SS_TYPEMASK | SS_NOPREFIX, SS_LEFTNOWORDWRAP | SS_NOPREFIX,
+     0},
+    {ControlKind::DropDownList, L"ComboBox", 0x3 | WS_TABSTOP, CBS_DROPDOWNLIST | WS_TABSTOP, 0},
+    {ControlKind::Edit, L"Edit", ES_MULTILINE | ES_AUTOHSCROLL | WS_TABSTOP,
+     ES_AUTOHSCROLL | WS_TABSTOP, WS_EX_CLIENTEDGE},
+    {ControlKind::Memo, L"Edit",
+     ES_MULTILINE | ES_WANTRETURN | ES_AUTOHSCROLL | WS_HSCROLL | WS_VSCROLL | WS_TABSTOP,
+     ES_MULTILINE | ES_WANTRETURN | WS_TABSTOP, WS_EX_CLIENTEDGE},
+    // Focus may make a push button the default one, as in any dialog.
+    {ControlKind::Button, L"Button", BS_TYPEMASK & ~BS_DEFPUSHBUTTON, BS_PUSHBUTTON, 0},
+    {ControlKind::Slider, L"msctls_trackbar32",
+     TBS_VERT | TBS_TOP | TBS_AUTOTICKS | TBS_ENABLESELRANGE | TBS_NOTICKS | WS_TABSTOP,
+     TBS_HORZ | TBS_BOTTOM | TBS_AUTOTICKS | WS_TABSTOP, 0},
+    {ControlKind::CheckBox, L"Button", BS_TYPEMASK | WS_TABSTOP, BS_AUTOCHECKBOX | WS_TABSTOP, 0},
+    {ControlKind::ToggleCell, L"Button", BS_TYPEMASK | WS_TABSTOP, BS_OWNERDRAW, 0},
+};
+
+TEST_F(MainFormTest, ControlsMatchTheTable) {
+  for (const ControlInfo& control : app::MainFormControls()) {
+    SCOPED_TRACE(control.name);
+    HWND window = Find(control.name);
+    ASSERT_NE(window, nullptr);
+    const std::string parent = control.parent.empty() ? "" : control.parent;
+    EXPECT_EQ(ControlName(::GetParent(window)), parent);
+    if (control.parent.empty()) {
+      EXPECT_EQ(::GetParent(window), form_->Handle());
+    }
+
+    const KindExpectation* kind = nullptr;
+    for (const KindExpectation& candidate : kKinds) {
+      if (candidate.kind == control.kind) kind = &candidate;
+    }
+    ASSERT_NE(kind, nullptr);
+    EXPECT_EQ(::lstrcmpiW(ClassName(window).c_str(), kind->class_name), 0);
+    const auto style = static_cast<DWORD>(::GetWindowLongPtrW(window, GWL_STYLE));
+    const auto ex_style = static_cast<DWORD>(::GetWindowLongPtrW(window, GWL_EXSTYLE));
+    EXPECT_EQ(style & kind->style_mask, kind->style) << std::hex << style;
+    EXPECT_EQ(ex_style & kind->ex_style, kind->ex_style) << std::hex << ex_style;
+    EXPECT_TRUE(style & WS_VISIBLE);
+
+    const RECT rect = ChildRect(window);
+    EXPECT_EQ(rect.left, control.left);
+    EXPECT_EQ(rect.top, control.top);
+    std::wstring caption = FromUtf8(control.caption);
+    if (control.kind == ControlKind::Memo) caption = L"Quorvel Test\r\n" + caption.substr(13);
+    if (control.kind != ControlKind::DropDownList) {
+      EXPECT_EQ(WindowText(window), caption);
+    }
+    if (control.kind == ControlKind::Label) continue;  // labels size themselves
+    EXPECT_EQ(rect.right - rect.left, control.width);
+    EXPECT_EQ(rect.bottom - rect.top, control.height);
+  }
+  EXPECT_EQ(Text("Button3"), L"\u0422\u0435\u0441\u0442");
+  EXPECT_EQ(Text("GroupBox3"), L" 3. LCD Setup  ");
+
+  HWND dll = Find("dll");
+  EXPECT_EQ(::SendMessageW(dll, CB_GETITEMHEIGHT, 0, 0), 13);
+  for (const char* name : {"tbBright", "tbContrast"}) {
+    HWND slider = Find(name);
+    EXPECT_EQ(::SendMessageW(slider, TBM_GETRANGEMIN, 0, 0), 0);
+    EXPECT_EQ(::SendMessageW(slider, TBM_GETRANGEMAX, 0, 0), 255);
+    EXPECT_EQ(::SendMessageW(slider, TBM_GETLINESIZE, 0, 0), 1);
+    EXPECT_EQ(::SendMessageW(slider, TBM_GETPAGESIZE, 0, 0), 2);
+    // Ticks at every multiple of 20 between the ends (the ends have their own).
+    EXPECT_EQ(::SendMessageW(slider, TBM_GETNUMTICS, 0, 0), 2 + 12);
+    EXPECT_EQ(::SendMessageW(slider, TBM_GETTIC, 0, 0), 20);
+  }
+}
+
+// The size a caption needs in a control's font.
+SIZE CaptionSize(HWND label) {
+  const std::wstring text = WindowText(label);
+  HDC dc = ::GetDC(label);
+  HGDIOBJ previous = ::SelectObject(dc, reinterpret_cast<HGDIOBJ>(::SendMessageW(label, WM_GETFONT, 0, 0)));
+  SIZE size{};
+  ::GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
+  ::SelectObject(dc, previous);
+  ::ReleaseDC(label, dc);
+  return size;
+}
+
+TEST_F(MainFormTest, LabelsSizeThemselvesToTheirCaptions) {
+  // The table's sizes are those of Windows' own Tahoma; any font gives the caption's extent.
+  auto check = [this](const std::string& name) {
+    HWND label = Find(name);
+    const RECT rect = ChildRect(label);
+    const SIZE needed = CaptionSize(label);
+    EXPECT_EQ(rect.right - rect.left, needed.cx) << name;
+    EXPECT_EQ(rect.bottom - rect.top, needed.cy) << name;
+    EXPECT_EQ(rect.bottom - rect.top, 13) << name;
+  };
+  for (const ControlInfo& control : app::MainFormControls()) {
+    if (control.kind == ControlKind::Label) check(control.name);
+  }
+  Choose(L"recorder.dll");
+  for (const char* name : {"lDName", "lUsage", "lDefParam"}) check(name);
+  EXPECT_EQ(Text("lDName"), L"Recorder rec_full");
+}
+
+TEST_F(MainFormTest, GeometryAndFontScaleWithTheResolution) {
+  Open(144);
+  RECT client;
+  ::GetClientRect(form_->Handle(), &client);
+  EXPECT_EQ(client.right, 711);
+  EXPECT_EQ(client.bottom, 581);
+  for (const ControlInfo& control : app::MainFormControls()) {
+    SCOPED_TRACE(control.name);
+    HWND window = Find(control.name);
+    const RECT rect = ChildRect(window);
+    EXPECT_EQ(rect.left, ::MulDiv(control.left, 144, 96));
+    EXPECT_EQ(rect.top, ::MulDiv(control.top, 144, 96));
+    if (control.kind != ControlKind::Label && control.kind != ControlKind::DropDownList) {
+      EXPECT_EQ(rect.right - rect.left, ::MulDiv(control.width, 144, 96));
+      EXPECT_EQ(rect.bottom - rect.top, ::MulDiv(control.height, 144, 96));
+    }
+    if (control.kind == ControlKind::Slider) continue;
+    LOGFONTW face{};
+    ::GetObjectW(reinterpret_cast<HFONT>(::SendMessageW(window, WM_GETFONT, 0, 0)), sizeof face,
+                 &face);
+    EXPECT_EQ(face.lfHeight, -16);
+  }
+}
+
+TEST_F(MainFormTest, TabShiftTabAndArrowsFollowTheTableOrder) {
+  const std::vector<std::string> expected = {"dll",     "eSizex",   "esizey",     "eparams",
+                                             "Button1", "tbBright", "tbContrast", "cbLight",
+                                             "Txt",     "Button2",  "Button3",    "Button4"};
+  ::SetFocus(Find("dll"));
+  std::vector<std::string> forward = {ControlName(::GetFocus())};
+  for (size_t i = 1; i < expected.size(); ++i) {
+    Press(VK_TAB);
+    forward.push_back(ControlName(::GetFocus()));
+  }
+  EXPECT_EQ(forward, expected);
+  Press(VK_TAB);  // round to the first again
+  EXPECT_EQ(ControlName(::GetFocus()), "dll");
+  Press(VK_TAB, true);
+  EXPECT_EQ(ControlName(::GetFocus()), "Button4");
+  Press(VK_TAB, true);
+  EXPECT_EQ(ControlName(::GetFocus()), "Button3");
+
+  // From a button the arrow keys move on as Tab does; an edit keeps them for its caret.
+  ::SetFocus(Find("Button1"));
+  Press(VK_RIGHT);
+  EXPECT_EQ(ControlName(::GetFocus()), "tbBright");
+  ::SetFocus(Find("Button1"));
+  Press(VK_UP);
+  EXPECT_EQ(ControlName(::GetFocus()), "eparams");
+  Press(VK_LEFT);
+  EXPECT_EQ(ControlName(::GetFocus()), "eparams");
+  // A toggle cell is never a stop on the way.
+  ::SetFocus(Find("Button3"));
+  Press(VK_DOWN);
+  EXPECT_EQ(ControlName(::GetFocus()), "Button4");
+}
+
+TEST_F(MainFormTest, MemoTakesEnterForANewLineAndLeavesTab) {
+  TypeInto("Txt", L"ab");
+  Press(VK_RETURN);
+  Type(L"cd");
+  EXPECT_EQ(Text("Txt"), L"ab\r\ncd");
+  EXPECT_EQ(ControlName(::GetFocus()), "Txt");
+  Press(VK_TAB);
+  EXPECT_EQ(ControlName(::GetFocus()), "Button2");
+  EXPECT_EQ(Text("Txt"), L"ab\r\ncd");
+}
+
+TEST_F(MainFormTest, TypicalRunReachesTheDriverInOrder) {
+  Choose(L"recorder.dll");
+  boxes_.clear();  // items passed over on the way may have failed to bind
+  EXPECT_EQ(Text("lDName"), L"Recorder rec_full");
+  EXPECT_EQ(Text("lUsage"), L"Any text; it is only recorded");
+  EXPECT_EQ(Text("lDefParam"), L"rec:1");
+  EXPECT_EQ(Text("eparams"), L"rec:1");
+  EXPECT_EQ(form_->Lcd.DLLName(), RecorderPath(L"recorder.dll"));
+  EXPECT_EQ(Calls(*recorder_),
+            (std::vector<std::string>{"DriverName()", "Usage()", "DefaultParameters()"}));
+
+  recorder_->Reset();
+  Click("Button1");
+  EXPECT_EQ(Calls(*recorder_),
+            (std::vector<std::string>{
+                "Init(16,2,\"rec:1\",flag=0)", "SetContrast(128)", "SetBrightness(128)",
+                "SetBacklight(1)", "CustomCharIndex(1)", "CustomCharIndex(2)", "CustomCharIndex(3)",
+                "CustomCharIndex(4)", "CustomCharIndex(5)", "CustomCharIndex(6)",
+                "CustomCharIndex(7)", "CustomCharIndex(8)"}));
+
+  recorder_->Reset();
+  ::SetFocus(Find("tbBright"));
+  Press(VK_RIGHT);
+  ::SetFocus(Find("tbContrast"));
+  Press(VK_NEXT);
+  Click("cbLight");
+  EXPECT_EQ(::SendMessageW(Find("tbBright"), TBM_GETPOS, 0, 0), 129);
+  EXPECT_EQ(::SendMessageW(Find("tbContrast"), TBM_GETPOS, 0, 0), 130);
+  EXPECT_EQ(Calls(*recorder_), (std::vector<std::string>{"SetBrightness(129)", "SetContrast(130)",
+                                                         "SetBacklight(0)"}));
+
+  recorder_->Reset();
+  TypeInto("Txt", L"abc\r01234567890123456789");
+  Click("Button2");
+  EXPECT_EQ(Calls(*recorder_),
+            (std::vector<std::string>{"SetPosition(1,1)", "Write(\"abc             \")",
+                                      "SetPosition(1,2)", "Write(\"0123456789012345\")"}));
+
+  recorder_->Reset();
+  Click("Button3");
+  std::string cells;
+  for (int i = 0; i < 16; ++i) cells += "\\xC9";  // CharCodes[0] is 201
+  EXPECT_EQ(Calls(*recorder_),
+            (std::vector<std::string>{"CustomChar(1,[4,10,10,21,21,10,10,4])", "SetPosition(1,1)",
+                                      "Write(\"" + cells + "\")", "SetPosition(1,2)",
+                                      "Write(\"" + cells + "\")"}));
+
+  recorder_->Reset();
+  Click("Button4");
+  EXPECT_EQ(Calls(*recorder_), (std::vector<std::string>{"Done()"}));
+  EXPECT_EQ(form_->Handle(), nullptr);
+  EXPECT_TRUE(boxes_.empty());
+}
+
+TEST_F(MainFormTest, BindingFailureKeepsTheLabelsAndShowsTheError) {
+  // failing_recorder.dll sits right after bad_recorder.dll: one key press up reaches it.
+  Choose(L"failing_recorder.dll");
+  TypeInto("eparams", L"edited");
+  boxes_.clear();
+
+  ::SetFocus(Find("dll"));
+  Press(VK_UP);
+  EXPECT_EQ(ItemText(Selected()), L"bad_recorder.dll");
+  ASSERT_EQ(boxes_.size(), 1u);
+  EXPECT_EQ(boxes_[0].text,
+            FromAnsi("Wrong dll file \"" + RecorderPath(L"bad_recorder.dll") + "\""));
+  EXPECT_EQ(boxes_[0].caption, L"Quorvel Demo");
+  EXPECT_EQ(Text("lDName"), L"Recorder rec_init_fails");
+  EXPECT_EQ(Text("lUsage"), L"Any text; it is only recorded");
+  EXPECT_EQ(Text("lDefParam"), L"rec:1");
+  EXPECT_EQ(Text("eparams"), L"edited");
+  EXPECT_EQ(form_->Lcd.DLLName(), RecorderPath(L"failing_recorder.dll"));
+
+  // Choosing the same failing file again from the open list retries and reports again, once.
+  boxes_.clear();
+  ChooseFromOpenList(Selected());
+  ASSERT_EQ(boxes_.size(), 1u);
+  EXPECT_EQ(boxes_[0].text,
+            FromAnsi("Wrong dll file \"" + RecorderPath(L"bad_recorder.dll") + "\""));
+
+  // Choosing another item from the open list binds it, once.
+  boxes_.clear();
+  recorder_->Reset();
+  ChooseFromOpenList(ItemIndex(L"recorder.dll"));
+  EXPECT_TRUE(boxes_.empty());
+  EXPECT_EQ(Text("lDName"), L"Recorder rec_full");
+  EXPECT_EQ(Calls(*recorder_),
+            (std::vector<std::string>{"DriverName()", "Usage()", "DefaultParameters()"}));
+}
+
+TEST_F(MainFormTest, BindingFailureAsFirstChoiceKeepsTheInitialCaptions) {
+  ASSERT_EQ(ItemText(0), L"bad_recorder.dll");
+  ::SetFocus(Find("dll"));
+  Press(VK_DOWN);
+  ASSERT_EQ(boxes_.size(), 1u);
+  EXPECT_EQ(Text("lDName"), L"Driver name:");
+  EXPECT_EQ(Text("lUsage"), L"Usage:");
+  EXPECT_EQ(Text("lDefParam"), L"Default params:");
+  EXPECT_EQ(Text("eparams"), L"");
+}
+
+TEST_F(MainFormTest, FailedInitShowsTheErrorAndLeavesTheControlsAlone) {
+  Recorder failing = Recorder::AtPath(ProgramFolder() + "failing_recorder.dll");
+  Choose(L"failing_recorder.dll");
+  boxes_.clear();
+  failing.Reset();
+  Click("Button1");
+  ASSERT_EQ(boxes_.size(), 1u);
+  EXPECT_EQ(boxes_[0].text, L"Error while initialization!");
+  EXPECT_EQ(boxes_[0].caption, L"Error");
+  EXPECT_EQ(Calls(failing), (std::vector<std::string>{"Init(16,2,\"rec:1\",flag=0)"}));
+  EXPECT_EQ(::SendMessageW(Find("tbBright"), TBM_GETPOS, 0, 0), 128);
+}
+
+// Reads the real message box that a timer finds open, then presses its OK button.
+struct SeenBox {
+  std::wstring caption;
+  std::wstring text;
+  bool error_icon = false;
+  bool ok_only = false;
+};
+SeenBox g_seen;
+
+BOOL CALLBACK ReadBoxChild(HWND child, LPARAM) {
+  if (::GetWindowLongPtrW(child, GWLP_ID) == 0xFFFF) g_seen.text = WindowText(child);
+  const auto style = static_cast<DWORD>(::GetWindowLongPtrW(child, GWL_STYLE));
+  if ((style & SS_TYPEMASK) == SS_ICON) {
+    const auto icon = reinterpret_cast<HICON>(::SendMessageW(child, STM_GETICON, 0, 0));
+    g_seen.error_icon = icon && icon == ::LoadIconW(nullptr, IDI_ERROR);
+  }
+  return TRUE;
+}
+
+void CALLBACK AnswerBox(HWND, UINT, UINT_PTR timer, DWORD) {
+  HWND box = ::FindWindowW(L"#32770", nullptr);
+  if (!box) return;
+  ::KillTimer(nullptr, timer);
+  g_seen.caption = WindowText(box);
+  ::EnumChildWindows(box, ReadBoxChild, 0);
+  g_seen.ok_only = ::GetDlgItem(box, IDOK) && !::GetDlgItem(box, IDCANCEL);
+  ::SendMessageW(::GetDlgItem(box, IDOK), BM_CLICK, 0, 0);
+}
+
+TEST_F(MainFormTest, RealErrorBoxAndTheFocusComesBackAfterIt) {
+  form_->SetMessageBox(nullptr);  // the window's own box
+  ::SetFocus(Find("Button1"));
+  g_seen = {};
+  ::SetTimer(nullptr, 0, 50, AnswerBox);
+  ::SendMessageW(Find("Button1"), BM_CLICK, 0, 0);  // no driver yet: Init fails
+  Pump();
+  EXPECT_EQ(g_seen.caption, L"Error");
+  EXPECT_EQ(g_seen.text, L"Error while initialization!");
+  EXPECT_TRUE(g_seen.error_icon);
+  EXPECT_TRUE(g_seen.ok_only);
+  EXPECT_EQ(ControlName(::GetFocus()), "Button1");
+
+  // The binding error box: the message as it is, the application's title as caption.
+  ::SetFocus(Find("dll"));
+  g_seen = {};
+  ::SetTimer(nullptr, 0, 50, AnswerBox);
+  Press(VK_DOWN);  // bad_recorder.dll
+  EXPECT_EQ(g_seen.caption, L"Quorvel Demo");
+  EXPECT_EQ(g_seen.text, FromAnsi("Wrong dll file \"" + RecorderPath(L"bad_recorder.dll") + "\""));
+  EXPECT_TRUE(g_seen.error_icon);
+  EXPECT_EQ(ControlName(::GetFocus()), "dll");
+}
+
+TEST_F(MainFormTest, FocusReturnsWhenTheWindowIsActivatedAgain) {
+  ::SetFocus(Find("esizey"));
+  HWND other = ::CreateWindowExW(0, L"STATIC", L"other", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0,
+                                 100, 100, nullptr, nullptr, nullptr, nullptr);
+  ::SetActiveWindow(other);
+  Pump();
+  EXPECT_NE(::GetFocus(), Find("esizey"));
+  ::SetActiveWindow(form_->Handle());
+  Pump();
+  EXPECT_EQ(ControlName(::GetFocus()), "esizey");
+  ::DestroyWindow(other);
+}
+
+struct SizeCase {
+  const wchar_t* size_x;
+  const wchar_t* size_y;
+  const char* init;
+};
+class SizeFields : public MainFormTest, public ::testing::WithParamInterface<SizeCase> {};
+
+TEST_P(SizeFields, FallBackToSixteenByTwoAndSendTheLowByte) {
+  Choose(L"recorder.dll");
+  TypeInto("eSizex", GetParam().size_x);
+  TypeInto("esizey", GetParam().size_y);
+  TypeInto("eparams", L"p");
+  recorder_->Reset();
+  Click("Button1");
+  ASSERT_FALSE(Calls(*recorder_).empty());
+  EXPECT_EQ(Calls(*recorder_)[0], GetParam().init);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SizeFields,
+                         ::testing::Values(SizeCase{L"abc", L"rows", "Init(16,2,\"p\",flag=0)"},
+                                           SizeCase{L"", L"", "Init(16,2,\"p\",flag=0)"},
+                                           SizeCase{L"20 ", L"4", "Init(16,4,\"p\",flag=0)"},
+                                           SizeCase{L"$12C", L"x3", "Init(44,3,\"p\",flag=0)"},
+                                           SizeCase{L"\u0662\u0660", L"2",
+                                                    "Init(16,2,\"p\",flag=0)"}));
+
+TEST_F(MainFormTest, TextReachesTheDriverInTheAnsiCodePage) {
+  if (::GetACP() != 1252) GTEST_SKIP() << "expects the Western code page, have " << ::GetACP();
+  Choose(L"recorder.dll");
+  TypeInto("eSizex", L"9");
+  TypeInto("eparams", L"caf\u00e9");
+  Click("Button1");
+  EXPECT_EQ(Calls(*recorder_)[3], "Init(9,2,\"caf\\xE9\",flag=0)");
+  recorder_->Reset();
+  // Cyrillic is outside the code page; an emoji is one character; e + combining acute is é;
+  // the last, empty line is not counted.
+  TypeInto("Txt", L"\u0422\u0435 \U0001F600e\u0301\r");
+  Click("Button2");
+  EXPECT_EQ(Calls(*recorder_),
+            (std::vector<std::string>{"SetPosition(1,1)", "Write(\"?? ?\\xE9    \")"}));
+}
+
+TEST_F(MainFormTest, WrappedLinesAreWrittenAsShown) {
+  Choose(L"recorder.dll");
+  TypeInto("eSizex", L"40");
+  Click("Button1");
+  const std::wstring text = L"a line far too long for the memo, so that it wraps onto several rows";
+  TypeInto("Txt", text);
+  const std::vector<std::wstring> lines = form_->TxtLines();
+  ASSERT_GT(lines.size(), 1u);
+  std::wstring joined;
+  for (const std::wstring& line : lines) joined += line;
+  EXPECT_EQ(joined, text);
+
+  recorder_->Reset();
+  Click("Button2");
+  const std::vector<std::string> calls = Calls(*recorder_);
+  ASSERT_EQ(calls.size(), 2 * lines.size());
+  for (size_t i = 0; i < lines.size(); ++i) {
+    EXPECT_EQ(calls[2 * i], "SetPosition(1," + std::to_string(i + 1) + ")");
+    std::string padded = ToAnsi(lines[i]);
+    padded.resize(40, ' ');
+    EXPECT_EQ(calls[2 * i + 1], "Write(\"" + padded + "\")");
+  }
+}
+
+TEST_F(MainFormTest, CellsToggleWithoutTakingTheFocusAndShowTheirSquare) {
+  ::SetFocus(Find("Button3"));
+  HWND cell = Find("sb00");
+  EXPECT_EQ(::SendMessageW(cell, BM_GETCHECK, 0, 0), BST_UNCHECKED);
+  Click("sb00");
+  EXPECT_EQ(::SendMessageW(cell, BM_GETCHECK, 0, 0), BST_CHECKED);
+  EXPECT_EQ(ControlName(::GetFocus()), "Button3");
+  ::SetFocus(cell);
+  EXPECT_EQ(ControlName(::GetFocus()), "Button3");
+
+  // Down: the blue square in the middle of the face; up: the bare face.
+  auto centre_colour = [&] {
+    ::RedrawWindow(cell, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    RECT client;
+    ::GetClientRect(cell, &client);
+    HDC dc = ::GetDC(cell);
+    const COLORREF colour = ::GetPixel(dc, client.right / 2 + 1, client.bottom / 2);
+    ::ReleaseDC(cell, dc);
+    return colour;
+  };
+  EXPECT_EQ(centre_colour(), RGB(0, 38, 255));
+  Click("sb00");
+  EXPECT_EQ(::SendMessageW(cell, BM_GETCHECK, 0, 0), BST_UNCHECKED);
+  EXPECT_EQ(centre_colour(), ::GetSysColor(COLOR_BTNFACE));
+}
+
+TEST_F(MainFormTest, TestButtonWithCodeZeroSendsEmptyRows) {
+  Recorder zero = Recorder::AtPath(ProgramFolder() + "zero_codes_recorder.dll");
+  Choose(L"zero_codes_recorder.dll");
+  Click("Button1");
+  Click(app::CellName(0, 0));  // draw one more dot: row 0 becomes 5
+  zero.Reset();
+  Click("Button3");
+  EXPECT_EQ(Calls(zero),
+            (std::vector<std::string>{"CustomChar(1,[5,10,10,21,21,10,10,4])", "SetPosition(1,1)",
+                                      "Write(\"\")", "SetPosition(1,2)", "Write(\"\")"}));
+}
+
+TEST_F(MainFormTest, CloseBoxDoesNotShutTheDriverDown) {
+  Choose(L"recorder.dll");
+  Click("Button1");
+  recorder_->Reset();
+  ::SendMessageW(form_->Handle(), WM_SYSCOMMAND, SC_CLOSE, 0);
+  Pump();
+  EXPECT_EQ(form_->Handle(), nullptr);
+  EXPECT_TRUE(Calls(*recorder_).empty());
+}
+
+TEST_F(MainFormTest, TypingALetterBindsTheDriverItReaches) {
+  ::SetFocus(Find("dll"));
+  Type(L"z");
+  EXPECT_EQ(ItemText(Selected()), L"zero_codes_recorder.dll");
+  EXPECT_EQ(form_->Lcd.DLLName(), RecorderPath(L"zero_codes_recorder.dll"));
+  EXPECT_EQ(Text("lDName"), L"Recorder rec_own_codes");
+}
+
+TEST_F(MainFormTest, NameOutsideAsciiIsListedShownAndBound) {
+  const std::wstring name = L"\u00e9t\u00e9.dll";
+  ASSERT_GE(ItemIndex(name), 0);
+  Choose(name);
+  EXPECT_TRUE(boxes_.empty() || boxes_.back().text.find(name) == std::wstring::npos);
+  EXPECT_EQ(form_->Lcd.DLLName(), RecorderPath(name.c_str()));
+  Recorder accented = Recorder::AtPath(form_->Lcd.DLLName());
+  accented.Reset();
+  Click("Button1");
+  ASSERT_FALSE(Calls(accented).empty());
+  EXPECT_EQ(Calls(accented)[0], "Init(16,2,\"\",flag=0)");  // its default parameters are null
+}
+
+TEST_F(MainFormTest, ShowingAgainDoesNotListTheDriversTwice) {
+  HWND dll = Find("dll");
+  const auto count = ::SendMessageW(dll, CB_GETCOUNT, 0, 0);
+  ::ShowWindow(form_->Handle(), SW_MINIMIZE);
+  ::ShowWindow(form_->Handle(), SW_RESTORE);
+  ::ShowWindow(form_->Handle(), SW_HIDE);
+  ::ShowWindow(form_->Handle(), SW_SHOW);
+  Pump();
+  EXPECT_EQ(::SendMessageW(dll, CB_GETCOUNT, 0, 0), count);
+}
+
+TEST_F(MainFormTest, EnterPressesTheFocusedButton) {
+  ::SetFocus(Find("Button1"));
+  Press(VK_RETURN);  // Init with no driver bound
+  ASSERT_EQ(boxes_.size(), 1u);
+  EXPECT_EQ(boxes_[0].text, L"Error while initialization!");
+  ::SetFocus(Find("eSizex"));
+  Press(VK_RETURN);  // an edit has no button to press
+  EXPECT_EQ(boxes_.size(), 1u);
+}
+
+}  // namespace
+}  // namespace quorvel::win32
