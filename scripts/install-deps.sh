@@ -21,5 +21,5 @@ $SUDO apt-get install -y -qq --no-install-recommends \
   qt6-base-dev qt6-base-dev-tools libgl-dev \
   g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix \
   wine wine32:i386 \
-  xvfb xauth fonts-dejavu-core fonts-wine \
+  xvfb xauth fonts-dejavu-core fonts-wine unzip \
   >/dev/null

@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # Installs what the project needs, then builds and runs every suite: native, with address and
-# undefined-behaviour sanitizers, and the 32-bit Windows build under wine.
+# undefined-behaviour sanitizers, and the 32-bit Windows build under wine; finally makes the
+# Windows zip.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/install-deps.sh
 
-# Headless: the window suites draw offscreen, and wine must not look for a display.
+# Headless: the Qt window suites draw offscreen, and wine must not look for a display (the
+# Windows window suites start a virtual one of their own, scripts/wine-display.sh).
 export QT_QPA_PLATFORM=offscreen
 unset DISPLAY
 
@@ -22,4 +24,12 @@ for preset in dev asan win32; do
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset"
   ctest --preset "$preset"
+done
+
+echo "=== win32 zip ==="
+cmake --workflow --preset win32-zip >/dev/null
+zip="build/win32-release/package/QuorvelDemo-$(sed -n 's/^project(Quorvel VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)-win32.zip"
+unzip -l "$zip"
+for entry in QuorvelDemo.exe README.md include/quorvel/displaydll.h; do
+  unzip -l "$zip" | grep -q "win32/$entry\$" || { echo "missing from the zip: $entry" >&2; exit 1; }
 done

@@ -30,7 +30,8 @@ LRESULT CallBase(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
 }
 
 void Subclass(HWND window, WNDPROC procedure) {
-  const auto base = ::SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(procedure));
+  const auto base =
+      ::SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(procedure));
   ::SetPropW(window, kBaseProcProperty, reinterpret_cast<HANDLE>(base));
 }
 
@@ -207,7 +208,8 @@ void BuildControls(HWND form, HINSTANCE instance, int dpi, HFONT font) {
 }
 
 std::string ControlName(HWND control) {
-  const auto atom = static_cast<ATOM>(reinterpret_cast<UINT_PTR>(::GetPropW(control, kNameProperty)));
+  const auto atom =
+      static_cast<ATOM>(reinterpret_cast<UINT_PTR>(::GetPropW(control, kNameProperty)));
   if (!atom) return {};
   wchar_t name[256];
   const UINT length = ::GlobalGetAtomNameW(atom, name, 256);

@@ -22,7 +22,8 @@ std::wstring Composed(std::wstring_view text) {
   int needed = ::NormalizeString(NormalizationC, text.data(), size, nullptr, 0);
   for (int attempt = 0; attempt < 4 && needed > 0; ++attempt) {
     std::wstring composed(static_cast<size_t>(needed), L'\0');
-    const int length = ::NormalizeString(NormalizationC, text.data(), size, composed.data(), needed);
+    const int length =
+        ::NormalizeString(NormalizationC, text.data(), size, composed.data(), needed);
     if (length > 0) {
       composed.resize(static_cast<size_t>(length));
       return composed;
@@ -49,8 +50,8 @@ std::string ToAnsi(std::wstring_view text) {
   std::wstring single;
   single.reserve(wide.size());
   for (size_t i = 0; i < wide.size(); ++i) {
-    const bool pair = IS_HIGH_SURROGATE(wide[i]) && i + 1 < wide.size() &&
-                      IS_LOW_SURROGATE(wide[i + 1]);
+    const bool pair =
+        IS_HIGH_SURROGATE(wide[i]) && i + 1 < wide.size() && IS_LOW_SURROGATE(wide[i + 1]);
     single += pair ? L'?' : wide[i];
     if (pair) ++i;
   }

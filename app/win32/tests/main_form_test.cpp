@@ -98,8 +98,8 @@ class MainFormTest : public ::testing::Test {
     form_.reset();
     recorder_.emplace(Recorder::AtPath(ProgramFolder() + "recorder.dll"));
     boxes_.clear();
-    form_ = std::make_unique<TMainForm>(::GetModuleHandleW(nullptr),
-                                        TMainForm::Options{dpi, false});
+    form_ =
+        std::make_unique<TMainForm>(::GetModuleHandleW(nullptr), TMainForm::Options{dpi, false});
     ASSERT_NE(form_->Handle(), nullptr);
     form_->SetMessageBox([this](const std::wstring& text, const std::wstring& caption) {
       boxes_.push_back({text, caption});
@@ -180,9 +180,8 @@ class MainFormTest : public ::testing::Test {
   }
 
   int ItemIndex(const std::wstring& file) {
-    return static_cast<int>(
-        ::SendMessageW(Find("dll"), CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
-                       reinterpret_cast<LPARAM>(file.c_str())));
+    return static_cast<int>(::SendMessageW(Find("dll"), CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                                           reinterpret_cast<LPARAM>(file.c_str())));
   }
 
   // Chooses a driver by keyboard, as a person would: every item passed over is bound.
@@ -267,8 +266,7 @@ TEST_F(MainFormTest, StartsWithTheDesignedState) {
     ASSERT_TRUE(::GetIconInfo(icon, &info));
     BITMAP picture{};
     ::GetObjectW(info.hbmColor, sizeof picture, &picture);
-    EXPECT_EQ(picture.bmWidth,
-              ::GetSystemMetrics(index == GCLP_HICON ? SM_CXICON : SM_CXSMICON));
+    EXPECT_EQ(picture.bmWidth, ::GetSystemMetrics(index == GCLP_HICON ? SM_CXICON : SM_CXSMICON));
     ::DeleteObject(info.hbmColor);
     ::DeleteObject(info.hbmMask);
   }
@@ -296,8 +294,7 @@ struct KindExpectation {
 };
 const KindExpectation kKinds[] = {
     {ControlKind::GroupBox, L"Button", BS_TYPEMASK, BS_GROUPBOX, WS_EX_CONTROLPARENT},
-    {ControlKind::Label, L"Static", SS_TYPEMASK | SS_NOPREFIX, SS_LEFTNOWORDWRAP | SS_NOPREFIX,
-     0},
+    {ControlKind::Label, L"Static", SS_TYPEMASK | SS_NOPREFIX, SS_LEFTNOWORDWRAP | SS_NOPREFIX, 0},
     {ControlKind::DropDownList, L"ComboBox", 0x3 | WS_TABSTOP, CBS_DROPDOWNLIST | WS_TABSTOP, 0},
     {ControlKind::Edit, L"Edit", ES_MULTILINE | ES_AUTOHSCROLL | WS_TABSTOP,
      ES_AUTOHSCROLL | WS_TABSTOP, WS_EX_CLIENTEDGE},
@@ -369,7 +366,8 @@ TEST_F(MainFormTest, ControlsMatchTheTable) {
 SIZE CaptionSize(HWND label) {
   const std::wstring text = WindowText(label);
   HDC dc = ::GetDC(label);
-  HGDIOBJ previous = ::SelectObject(dc, reinterpret_cast<HGDIOBJ>(::SendMessageW(label, WM_GETFONT, 0, 0)));
+  HGDIOBJ previous =
+      ::SelectObject(dc, reinterpret_cast<HGDIOBJ>(::SendMessageW(label, WM_GETFONT, 0, 0)));
   SIZE size{};
   ::GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
   ::SelectObject(dc, previous);

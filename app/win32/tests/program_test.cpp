@@ -44,8 +44,7 @@ BOOL CALLBACK FindMainWindow(HWND window, LPARAM data) {
   ::GetWindowThreadProcessId(window, &owner);
   wchar_t cls[32] = {};
   ::GetClassNameW(window, cls, 32);
-  if (owner != search->process || std::wstring(cls) != L"TMainForm" ||
-      !::IsWindowVisible(window)) {
+  if (owner != search->process || std::wstring(cls) != L"TMainForm" || !::IsWindowVisible(window)) {
     return TRUE;
   }
   search->found = window;
@@ -154,7 +153,7 @@ INSTANTIATE_TEST_SUITE_P(Folders, ProgramInFolder,
                          ::testing::Values(L"plain", L"Jos\u00e9 Gonz\u00e1lez"),
                          [](const ::testing::TestParamInfo<const wchar_t*>& param) {
                            return param.index == 0 ? std::string("Plain")
-                                                  : std::string("OutsideAscii");
+                                                   : std::string("OutsideAscii");
                          });
 
 }  // namespace
