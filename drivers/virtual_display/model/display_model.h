@@ -42,17 +42,31 @@ class DisplayModel {
   // What a code looks like: a custom character, a glyph of the font, or nothing.
   Glyph GlyphFor(std::uint8_t code) const;
 
+  // What changed the look of the cells since the last TakeChanges: either every cell (a new
+  // size) or the listed cells, each once. Settings are not tracked here; they change colours,
+  // which whoever draws compares for itself.
+  struct Changes {
+    bool all = false;
+    std::vector<int> cells;  // row * Columns() + column
+  };
+  Changes TakeChanges();
+
   bool backlight = true;
   std::uint8_t contrast = 128;
   std::uint8_t brightness = 128;
 
  private:
+  void MarkChanged(size_t cell);
+
   int columns_ = 0;
   int rows_ = 0;
   long long cursor_column_ = 0;
   long long cursor_row_ = 0;
   std::vector<std::uint8_t> cells_;
   std::array<Glyph, 8> custom_{};
+  bool all_changed_ = true;
+  std::vector<std::uint8_t> changed_;  // per cell: listed in changed_cells_ already
+  std::vector<int> changed_cells_;
 };
 
 }  // namespace quorvel::virtual_display

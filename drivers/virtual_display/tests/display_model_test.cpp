@@ -2,9 +2,14 @@
 
 #include <string>
 
+#include <functional>
+#include <vector>
+
+#include "model/call_log.h"
 #include "model/display_model.h"
 #include "model/panel_renderer.h"
 #include "model/parameters.h"
+#include "model/virtual_display.h"
 
 namespace quorvel::virtual_display {
 namespace {
@@ -222,6 +227,213 @@ TEST(PanelGeometry, ScaleShrinksToKeepHugePanelsDrawable) {
   EXPECT_GE(huge.Scale(), 1);
   EXPECT_EQ(PanelGeometry(4, 1, 99).Scale(), 8);
   EXPECT_EQ(PanelGeometry(4, 1, -2).Scale(), 1);
+}
+
+// Incremental drawing: whatever happened, the kept picture is what a full render gives.
+struct Step {
+  const char* what;
+  std::function<void(DisplayModel&, Settings&)> apply;
+};
+
+void WriteAt(DisplayModel& model, int column, int row, const char* text) {
+  model.SetCursor(column, row);
+  model.Write(text);
+}
+
+const std::uint8_t kDiamond[8] = {4, 10, 17, 10, 4, 0, 0, 0};
+const std::uint8_t kBar[8] = {31, 31, 0, 0, 0, 0, 31, 31};
+const char kCustomRow[] = {8, 9, 8, 'x', 9, 0};
+
+const std::vector<Step> kSteps = {
+    {"text", [](DisplayModel& m, Settings&) { WriteAt(m, 1, 1, "Hello"); }},
+    {"same text again", [](DisplayModel& m, Settings&) { WriteAt(m, 1, 1, "Hello"); }},
+    {"past the right edge", [](DisplayModel& m, Settings&) { WriteAt(m, 5, 2, "clipped here"); }},
+    {"left of and above the panel",
+     [](DisplayModel& m, Settings&) {
+       WriteAt(m, -3, 1, "abcdef");
+       WriteAt(m, 2, 0, "zz");
+     }},
+    {"below the panel", [](DisplayModel& m, Settings&) { WriteAt(m, 1, 9, "nothing"); }},
+    {"custom characters shown", [](DisplayModel& m, Settings&) { WriteAt(m, 1, 3, kCustomRow); }},
+    {"custom character defined while shown",
+     [](DisplayModel& m, Settings&) { m.DefineCustom(1, kDiamond); }},
+    {"another redefined", [](DisplayModel& m, Settings&) { m.DefineCustom(2, kBar); }},
+    {"contrast", [](DisplayModel& m, Settings&) { m.contrast = 255; }},
+    {"brightness", [](DisplayModel& m, Settings&) { m.brightness = 10; }},
+    {"backlight off", [](DisplayModel& m, Settings&) { m.backlight = false; }},
+    {"text while dark", [](DisplayModel& m, Settings&) { WriteAt(m, 3, 2, "é!"); }},
+    {"scheme", [](DisplayModel&, Settings& s) { s.scheme = Scheme::YellowGreen; }},
+    {"scale",
+     [](DisplayModel& m, Settings& s) {
+       s.scale = 2;
+       WriteAt(m, 1, 1, "Hi");
+     }},
+    {"reopened at another size",
+     [](DisplayModel& m, Settings&) {
+       m.Open(9, 4);
+       WriteAt(m, 8, 4, "Zq");
+     }},
+};
+
+class IncrementalDrawing : public ::testing::TestWithParam<size_t> {};
+
+TEST_P(IncrementalDrawing, KeptPictureEqualsAFullRender) {
+  DisplayModel model;
+  Settings settings;
+  model.Open(8, 3);
+  const std::uint8_t heart[8] = {0, 10, 31, 31, 14, 4, 0, 0};
+  model.DefineCustom(1, heart);
+  PanelCanvas whole;
+  PanelCanvas part;  // a window showing only part of the panel
+  auto part_of = [&settings, &model] {
+    const PanelGeometry geometry(model.Columns(), model.Rows(), settings.scale);
+    return PixelRect{geometry.Width() / 3, 7, geometry.Width() / 2, geometry.Height() / 2};
+  };
+  // Every step up to this one, drawing after each as a window painting after a burst would.
+  for (size_t i = 0; i <= GetParam(); ++i) {
+    SCOPED_TRACE(kSteps[i].what);
+    kSteps[i].apply(model, settings);
+    DisplayModel copy = model;  // both canvases see the same changes
+    whole.Update(model, settings, {0, 0, 100000, 100000});
+    part.Update(copy, settings, part_of());
+
+    PanelImage full;
+    RenderPanel(model, settings, full);
+    ASSERT_EQ(whole.Image().width, full.width);
+    ASSERT_EQ(whole.Image().height, full.height);
+    EXPECT_TRUE(whole.Image().pixels == full.pixels);
+    const PixelRect region = part.Region();
+    ASSERT_EQ(part.Image().width, region.width);
+    bool same = true;
+    for (int y = 0; y < region.height && same; ++y) {
+      for (int x = 0; x < region.width && same; ++x) {
+        same = part.Image().At(x, y) == full.At(region.x + x, region.y + y);
+      }
+    }
+    EXPECT_TRUE(same) << "the part shown differs from the full picture";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sequences, IncrementalDrawing, ::testing::Range<size_t>(0, 15),
+                         [](const ::testing::TestParamInfo<size_t>& step) {
+                           return "UpToStep" + std::to_string(step.param);
+                         });
+
+TEST(IncrementalDrawingCost, OnlyChangedCellsAreDrawnAgain) {
+  DisplayModel model;
+  Settings settings;
+  model.Open(40, 4);
+  PanelCanvas canvas;
+  const PixelRect all{0, 0, 100000, 100000};
+  canvas.Update(model, settings, all);
+  EXPECT_EQ(canvas.CellsDrawn(), 160u);
+  canvas.Update(model, settings, all);
+  EXPECT_EQ(canvas.CellsDrawn(), 0u);  // nothing changed
+  WriteAt(model, 3, 2, "abc");
+  WriteAt(model, 4, 2, "b");  // already there: no change
+  canvas.Update(model, settings, all);
+  EXPECT_EQ(canvas.CellsDrawn(), 3u);
+  const char custom[] = {8, 8, 0};
+  WriteAt(model, 1, 1, custom);
+  canvas.Update(model, settings, all);
+  model.DefineCustom(1, kDiamond);  // redraws the two cells that show it
+  canvas.Update(model, settings, all);
+  EXPECT_EQ(canvas.CellsDrawn(), 2u);
+  model.contrast = 7;  // every cell's colours change
+  canvas.Update(model, settings, all);
+  EXPECT_EQ(canvas.CellsDrawn(), 160u);
+}
+
+TEST(IncrementalDrawingCost, PictureHoldsOnlyThePartShown) {
+  DisplayModel model;
+  Settings settings;
+  model.Open(255, 255);
+  PanelCanvas canvas;
+  canvas.Update(model, settings, {100, 200, 640, 480});
+  EXPECT_EQ(canvas.Image().pixels.size(), 640u * 480u);
+  EXPECT_LE(canvas.Image().pixels.capacity(), 640u * 480u);
+  canvas.Update(model, settings, {0, 0, 320, 240});
+  EXPECT_LE(canvas.Image().pixels.capacity(), 320u * 240u);
+}
+
+TEST(CallLog, KeepsTheNewestLinesAndCountsTheDropped) {
+  CallLog log;
+  EXPECT_EQ(log.Heading(), "Calls received, newest last:");
+  const size_t extra = 5;
+  for (size_t i = 0; i < CallLog::kKeptLines + extra; ++i) log.Append("call " + std::to_string(i));
+  EXPECT_EQ(log.Total(), CallLog::kKeptLines + extra);
+  EXPECT_EQ(log.Dropped(), extra);
+  EXPECT_EQ(log.Lines().size(), CallLog::kKeptLines);
+  EXPECT_EQ(log.Line(extra), "call 5");
+  EXPECT_EQ(log.Lines().back(), "call " + std::to_string(CallLog::kKeptLines + extra - 1));
+  EXPECT_EQ(log.Heading(), "Calls received, newest last (the 5 oldest are no longer shown):");
+}
+
+TEST(CallLog, CutsHugeLinesAndSaysHowLongTheyWere) {
+  CallLog log;
+  log.Append(std::string(1000000, 'x'));
+  const std::string& line = log.Lines().back();
+  EXPECT_EQ(line.substr(0, CallLog::kLongestLine), std::string(CallLog::kLongestLine, 'x'));
+  EXPECT_EQ(line.substr(CallLog::kLongestLine), "... (1000000 characters in all)");
+}
+
+// A view that records what the driver asked of it.
+class FakeView : public DisplayView {
+ public:
+  explicit FakeView(bool can_open) : can_open_(can_open) {}
+  bool Open(std::string& why_not) override {
+    ++opened;
+    if (!can_open_) why_not = "no screen here";
+    return can_open_;
+  }
+  void Hide() override { ++hidden; }
+  void Changed() override { ++changed; }
+  int opened = 0, hidden = 0, changed = 0;
+
+ private:
+  bool can_open_;
+};
+
+TEST(VirtualDisplay, CallsUpdateTheModelLogAndTellTheWindow) {
+  VirtualDisplay display;
+  auto owned = std::make_unique<FakeView>(true);
+  FakeView& view = *owned;
+  display.SetView(std::move(owned));
+  EXPECT_TRUE(display.Init(300, 2, "scale=9"));  // the low byte is what a host sends; 300 clamps
+  EXPECT_EQ(display.Model().Columns(), 255);
+  EXPECT_EQ(display.CurrentSettings().scale, 3);
+  EXPECT_EQ(display.Title(), "Virtual display 255 \u00d7 2");
+  display.SetPosition(2, 1);
+  display.Write("ab\x01");
+  const std::uint8_t rows[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+  display.CustomChar(9, rows);
+  display.SetBacklight(0x100);  // only the low byte counts: off
+  EXPECT_FALSE(display.Model().backlight);
+  display.Done();
+  EXPECT_EQ(view.opened, 1);
+  EXPECT_EQ(view.hidden, 1);
+  EXPECT_GE(view.changed, 6);
+  EXPECT_EQ(display.Model().CharAt(1, 0), 'a');
+  const std::vector<std::string> expected = {
+      "Init(300, 2, \"scale=9\")",
+      "  bad parameters (scale must be 1..8, not \"9\"); using scale=3;scheme=blue-white",
+      "SetPosition(2, 1)",
+      "Write(\"ab\\x01\")",
+      "CustomChar(9, [1, 2, 3, 4, 5, 6, 7, 8])",
+      "  ignored: number must be 1..8",
+      "SetBacklight(256)",
+      "Done()"};
+  EXPECT_EQ(std::vector<std::string>(display.Log().Lines().begin(), display.Log().Lines().end()),
+            expected);
+}
+
+TEST(VirtualDisplay, InitFailsWhereNoWindowCanBeShown) {
+  VirtualDisplay without_view;
+  EXPECT_FALSE(without_view.Init(16, 2, ""));
+  VirtualDisplay headless;
+  headless.SetView(std::make_unique<FakeView>(false));
+  EXPECT_FALSE(headless.Init(16, 2, nullptr));
+  EXPECT_EQ(headless.Log().Lines().back(), "  failed: no screen here");
 }
 
 }  // namespace

@@ -2,7 +2,11 @@
 // a typical run: the panel in its window shows what was written.
 #include <QApplication>
 #include <QImage>
+#include <QLabel>
 #include <QPlainTextEdit>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <string>
 
@@ -87,7 +91,8 @@ class VirtualDisplayTest : public QObject {
     for (int column = 0; column < 16; ++column)
       check_cell(column, 1, Glyph{4, 10, 10, 21, 21, 10, 10, 4});
 
-    // The log shows what the driver received, newest last.
+    // The log shows what the driver received, newest last, once the event loop has run.
+    QCoreApplication::processEvents();
     const QString log = window->findChild<QPlainTextEdit*>(QStringLiteral("log"))->toPlainText();
     QVERIFY(log.contains(QStringLiteral("Init(16, 2, \"scale=3;scheme=blue-white\")")));
     QVERIFY(log.endsWith(QStringLiteral("SetBrightness(255)")));
@@ -103,18 +108,58 @@ class VirtualDisplayTest : public QObject {
   }
 
   void badParametersFallBackToTheDefaults() {
+    QWidget host;  // the window opens to its right, where there is room
+    host.setGeometry(10, 10, 200, 150);
+    host.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&host));
     quorvel::TQuorvel lcd;
     lcd.SetDLLName(DriverPath());
     lcd.SetSizeX(4);
     lcd.SetSizeY(1);
     lcd.SetStartParam("scale=42");
     QVERIFY(lcd.Init());
+    QCoreApplication::processEvents();
     QWidget* window = DriverWindow();
     const QString log = window->findChild<QPlainTextEdit*>(QStringLiteral("log"))->toPlainText();
     QVERIFY(log.contains(QStringLiteral("bad parameters")));
+    QVERIFY(window->frameGeometry().left() > host.frameGeometry().right());
+    QVERIFY(
+        QGuiApplication::primaryScreen()->availableGeometry().contains(window->frameGeometry()));
     const PanelGeometry geometry(4, 1, 3);
     QCOMPARE(window->findChild<QWidget*>(QStringLiteral("panel"))->size(),
              QSize(geometry.Width(), geometry.Height()));
+    lcd.Done();
+  }
+
+  void hugeDisplayStaysOnTheScreenAndScrolls() {
+    QWidget host;
+    host.setWindowTitle(QStringLiteral("host"));
+    host.setGeometry(10, 10, 300, 200);
+    host.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&host));
+    quorvel::TQuorvel lcd;
+    lcd.SetDLLName(DriverPath());
+    lcd.SetSizeX(255);
+    lcd.SetSizeY(255);
+    lcd.SetStartParam("scale=8");
+    QVERIFY(lcd.Init());
+    QCoreApplication::processEvents();
+    QWidget* window = DriverWindow();
+    QVERIFY(window && window->isVisible());
+    QCOMPARE(window->windowTitle(), QString::fromUtf8("Virtual display 255 \u00d7 255"));
+    const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+    QVERIFY2(available.contains(window->frameGeometry()),
+             qPrintable(QStringLiteral("%1,%2 %3x%4")
+                            .arg(window->frameGeometry().x())
+                            .arg(window->frameGeometry().y())
+                            .arg(window->frameGeometry().width())
+                            .arg(window->frameGeometry().height())));
+    auto* scroll = window->findChild<QScrollArea*>();
+    QVERIFY(scroll);
+    QVERIFY(scroll->verticalScrollBar()->maximum() > 0);
+    QVERIFY(window->findChild<QLabel*>(QStringLiteral("heading"))
+                ->text()
+                .startsWith(QStringLiteral("Calls received")));
     lcd.Done();
   }
 };

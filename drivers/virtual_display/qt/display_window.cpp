@@ -1,0 +1,172 @@
+#include "display_window.h"
+
+#include <QApplication>
+#include <QFontDatabase>
+#include <QImage>
+#include <QLabel>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStyle>
+#include <QVBoxLayout>
+#include <algorithm>
+
+namespace quorvel::virtual_display {
+
+namespace {
+
+constexpr int kLogHeight = 180;
+constexpr int kGapToHost = 12;
+
+}  // namespace
+
+PanelView::PanelView(VirtualDisplay& display, QWidget* parent)
+    : QWidget(parent), display_(display) {
+  setObjectName(QStringLiteral("panel"));
+  setAttribute(Qt::WA_OpaquePaintEvent);  // every pixel is painted
+}
+
+void PanelView::paintEvent(QPaintEvent*) {
+  // Only the part the scroll area shows is drawn and kept.
+  QRect shown = rect();
+  if (QWidget* viewport = parentWidget()) {
+    shown &= QRect(mapFrom(viewport, QPoint(0, 0)), viewport->size());
+  }
+  canvas_.Update(display_.Model(), display_.CurrentSettings(),
+                 {shown.x(), shown.y(), shown.width(), shown.height()});
+  const PanelImage& image = canvas_.Image();
+  if (image.pixels.empty()) return;
+  // Wraps the rendered words without copying them.
+  const QImage picture(reinterpret_cast<const uchar*>(image.pixels.data()), image.width,
+                       image.height, QImage::Format_RGB32);
+  QPainter(this).drawImage(canvas_.Region().x, canvas_.Region().y, picture);
+}
+
+DisplayWindow::DisplayWindow(VirtualDisplay& display) : display_(display) {
+  setObjectName(QStringLiteral("VirtualDisplay"));
+  setAttribute(Qt::WA_QuitOnClose, false);     // the host's window decides when the program ends
+  setAttribute(Qt::WA_ShowWithoutActivating);  // the keyboard stays with the host's window
+  scroll_ = new QScrollArea(this);
+  scroll_->setFrameShape(QFrame::NoFrame);
+  scroll_->setAlignment(Qt::AlignCenter);
+  panel_ = new PanelView(display, scroll_);
+  scroll_->setWidget(panel_);
+  heading_ = new QLabel(this);
+  heading_->setObjectName(QStringLiteral("heading"));
+  log_ = new QPlainTextEdit(this);
+  log_->setObjectName(QStringLiteral("log"));
+  log_->setReadOnly(true);
+  log_->setLineWrapMode(QPlainTextEdit::NoWrap);
+  log_->setMaximumBlockCount(static_cast<int>(CallLog::kKeptLines));
+  log_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+  log_->setMinimumSize(420, kLogHeight);
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(scroll_, 0);
+  layout->addWidget(heading_);
+  layout->addWidget(log_, 1);
+}
+
+void DisplayWindow::Reopen() {
+  const PanelGeometry geometry(display_.Model().Columns(), display_.Model().Rows(),
+                               display_.CurrentSettings().scale);
+  panel_->setFixedSize(geometry.Width(), geometry.Height());
+  setWindowTitle(QString::fromStdString(display_.Title()));
+
+  // As large as the panel, but never larger than the screen leaves room for.
+  QScreen* screen = QGuiApplication::primaryScreen();
+  const QRect available = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+  const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+  const int most_wide = std::max(200, available.width() - 40);
+  const int most_high = std::max(100, available.height() - kLogHeight - 120);
+  const bool scrolls_across = geometry.Width() > most_wide;
+  const bool scrolls_down = geometry.Height() > most_high;
+  scroll_->setFixedSize(std::min(geometry.Width() + (scrolls_down ? bar : 0), most_wide),
+                        std::min(geometry.Height() + (scrolls_across ? bar : 0), most_high));
+  adjustSize();
+
+  if (!isVisible()) {
+    for (QWidget* host : QApplication::topLevelWidgets()) {
+      if (host != this && host->isVisible() && !host->isMinimized()) {
+        setWindowIcon(host->windowIcon());
+        break;
+      }
+    }
+    PlaceBesideHost();
+  }
+  show();
+  Changed();
+}
+
+void DisplayWindow::PlaceBesideHost() {
+  QScreen* screen = QGuiApplication::primaryScreen();
+  if (!screen) return;
+  const QRect available = screen->availableGeometry();
+  const QSize size = frameGeometry().size();
+  QPoint at = available.topLeft();
+  for (QWidget* host : QApplication::topLevelWidgets()) {
+    if (host == this || !host->isVisible() || host->isMinimized()) continue;
+    const QRect frame = host->frameGeometry();
+    // Right of the host, else left of it, else below it; always wholly on the screen.
+    if (frame.right() + kGapToHost + size.width() <= available.right()) {
+      at = {frame.right() + kGapToHost, frame.top()};
+    } else if (frame.left() - kGapToHost - size.width() >= available.left()) {
+      at = {frame.left() - kGapToHost - size.width(), frame.top()};
+    } else {
+      at = {frame.left(), frame.bottom() + kGapToHost};
+    }
+    break;
+  }
+  at.setX(std::clamp(at.x(), available.left(),
+                     std::max(available.left(), available.right() - size.width())));
+  at.setY(std::clamp(at.y(), available.top(),
+                     std::max(available.top(), available.bottom() - size.height())));
+  move(at);
+}
+
+void DisplayWindow::Changed() {
+  panel_->update();
+  if (catch_up_queued_) return;
+  catch_up_queued_ = true;
+  QMetaObject::invokeMethod(
+      this, [this] { CatchUpLog(); }, Qt::QueuedConnection);
+}
+
+void DisplayWindow::CatchUpLog() {
+  catch_up_queued_ = false;
+  const CallLog& log = display_.Log();
+  QStringList lines;
+  for (std::size_t n = std::max(lines_shown_, log.Dropped()); n < log.Total(); ++n) {
+    lines << QString::fromStdString(log.Line(n));
+  }
+  lines_shown_ = log.Total();
+  heading_->setText(QString::fromStdString(log.Heading()));
+  if (lines.isEmpty()) return;
+  log_->appendPlainText(lines.join(QLatin1Char('\n')));
+  log_->verticalScrollBar()->setValue(log_->verticalScrollBar()->maximum());
+}
+
+bool QtDisplayView::Open(std::string& why_not) {
+  if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {
+    why_not = "the host runs no Qt application to show a window in";
+    return false;
+  }
+  if (!window_) window_ = new DisplayWindow(display_);
+  window_->Reopen();
+  return true;
+}
+
+void QtDisplayView::Hide() {
+  if (window_) window_->hide();
+}
+
+void QtDisplayView::Changed() {
+  if (window_) window_->Changed();
+}
+
+std::unique_ptr<DisplayView> CreateDisplayView(VirtualDisplay& display) {
+  return std::make_unique<QtDisplayView>(display);
+}
+
+}  // namespace quorvel::virtual_display

@@ -1,0 +1,65 @@
+// The virtual display's Qt window: the panel drawn like a real one (scrolled when larger than
+// the screen), and beneath it the calls the driver received, newest last.
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+#include <cstddef>
+
+#include "display_view.h"
+#include "model/panel_renderer.h"
+
+class QLabel;
+class QPlainTextEdit;
+class QScrollArea;
+
+namespace quorvel::virtual_display {
+
+// The panel at its full size inside a scroll area; it keeps a picture of the part shown only.
+class PanelView : public QWidget {
+ public:
+  PanelView(VirtualDisplay& display, QWidget* parent);
+  const PanelCanvas& Canvas() const { return canvas_; }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  VirtualDisplay& display_;
+  PanelCanvas canvas_;
+};
+
+class DisplayWindow : public QWidget {
+ public:
+  explicit DisplayWindow(VirtualDisplay& display);
+  // Sizes, titles and places the window for the display's current size, and shows it.
+  void Reopen();
+  // Something changed: the panel repaints, and the log catches up once for a burst of calls.
+  void Changed();
+
+ private:
+  void CatchUpLog();
+  void PlaceBesideHost();
+
+  VirtualDisplay& display_;
+  QScrollArea* scroll_;
+  PanelView* panel_;
+  QLabel* heading_;
+  QPlainTextEdit* log_;
+  std::size_t lines_shown_ = 0;
+  bool catch_up_queued_ = false;
+};
+
+class QtDisplayView : public DisplayView {
+ public:
+  explicit QtDisplayView(VirtualDisplay& display) : display_(display) {}
+  bool Open(std::string& why_not) override;
+  void Hide() override;
+  void Changed() override;
+
+ private:
+  VirtualDisplay& display_;
+  QPointer<DisplayWindow> window_;
+};
+
+}  // namespace quorvel::virtual_display

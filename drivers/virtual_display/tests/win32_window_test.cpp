@@ -1,0 +1,223 @@
+// The Windows virtual display driver, loaded through the component as QuorvelDemo loads it, with
+// a host window of the test's own: its window opens beside the host on Init, shows exactly the
+// expected dots and log lines, and hides on Done.
+#include <windows.h>
+// after windows.h
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "model/panel_renderer.h"
+#include "quorvel/platform.h"
+#include "quorvel/quorvel.h"
+
+namespace quorvel::virtual_display {
+namespace {
+
+void Pump() {
+  MSG message;
+  while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+    ::TranslateMessage(&message);
+    ::DispatchMessageW(&message);
+  }
+}
+
+HWND DisplayWindow() {
+  return ::FindWindowW(L"QuorvelVirtualDisplay", nullptr);
+}
+
+HWND Child(HWND parent, const wchar_t* cls) {
+  return ::FindWindowExW(parent, nullptr, cls, nullptr);
+}
+
+std::wstring Text(HWND window) {
+  wchar_t text[256] = {};
+  const int length = ::GetWindowTextW(window, text, 256);
+  return std::wstring(text, static_cast<size_t>(length));
+}
+
+std::vector<std::string> LogLines() {
+  HWND log = Child(DisplayWindow(), L"ListBox");
+  std::vector<std::string> lines;
+  const auto count = ::SendMessageW(log, LB_GETCOUNT, 0, 0);
+  for (LRESULT i = 0; i < count; ++i) {
+    std::wstring line(static_cast<size_t>(::SendMessageW(log, LB_GETTEXTLEN, static_cast<WPARAM>(i), 0)), L'\0');
+    ::SendMessageW(log, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(line.data()));
+    lines.emplace_back(line.begin(), line.end());  // the log is ASCII
+  }
+  return lines;
+}
+
+Rgb PanelPixel(int x, int y) {
+  HWND panel = Child(DisplayWindow(), L"QuorvelVirtualDisplayPanel");
+  ::RedrawWindow(panel, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  HDC dc = ::GetDC(panel);
+  const COLORREF colour = ::GetPixel(dc, x, y);
+  ::ReleaseDC(panel, dc);
+  return {GetRValue(colour), GetGValue(colour), GetBValue(colour)};
+}
+
+RECT WorkArea() {
+  RECT work;
+  ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+  return work;
+}
+
+bool Within(const RECT& inner, const RECT& outer) {
+  return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right &&
+         inner.bottom <= outer.bottom;
+}
+
+// The host: a plain window that has the focus, as QuorvelDemo's has when Init is pressed.
+class VirtualDisplayWin32 : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    host_ = ::CreateWindowExW(0, L"EDIT", L"host", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 20, 20, 480,
+                              420, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(host_, nullptr);
+    ::SetForegroundWindow(host_);
+    ::SetFocus(host_);
+    lcd_.SetDLLName(platform::ProgramFolder() + "virtual_display.dll");
+    Pump();
+  }
+  void TearDown() override {
+    lcd_.Done();
+    Pump();
+    ::DestroyWindow(host_);
+  }
+
+  HWND host_ = nullptr;
+  TQuorvel lcd_;
+};
+
+TEST_F(VirtualDisplayWin32, TypicalRunShowsTheExpectedDotsAndLogLines) {
+  EXPECT_EQ(lcd_.DriverNameText(), "Quorvel virtual display");
+  lcd_.SetSizeX(16);
+  lcd_.SetSizeY(2);
+  lcd_.SetStartParam(lcd_.DefaultParamsText());
+  ASSERT_TRUE(lcd_.Init());
+  Pump();
+  HWND window = DisplayWindow();
+  ASSERT_NE(window, nullptr);
+  EXPECT_TRUE(::IsWindowVisible(window));
+  EXPECT_EQ(Text(window), L"Virtual display 16 \u00d7 2");
+  // Beside the host, wholly on the screen, and the keyboard still with the host.
+  RECT frame;
+  RECT host;
+  ::GetWindowRect(window, &frame);
+  ::GetWindowRect(host_, &host);
+  EXPECT_GE(frame.left, host.right);
+  EXPECT_TRUE(Within(frame, WorkArea()));
+  EXPECT_EQ(::GetFocus(), host_);
+  EXPECT_NE(::SendMessageW(window, WM_GETICON, ICON_SMALL, 0) != 0 ||
+                ::GetClassLongPtrW(host_, GCLP_HICON) == 0,
+            false);
+
+  lcd_.WriteAt(0, 0, "Hi \xE9");
+  lcd_.WriteAt(0, 1, "second line");
+  lcd_.CustomChar(0, TCustomCharRows{4, 10, 10, 21, 21, 10, 10, 4});
+  lcd_.WriteAt(10, 1, std::string(6, static_cast<char>(lcd_.CharCodes()[0])));
+  lcd_.SetBackLight(false);
+  Pump();
+
+  const PanelGeometry geometry(16, 2, 3);
+  const PanelColours colours = ColoursFor(Scheme::BlueWhite, false, 128, 128);
+  auto expect_cell = [&](int column, int row, const Glyph& glyph) {
+    for (int dot_y = 0; dot_y < 8; ++dot_y) {
+      for (int dot_x = 0; dot_x < 5; ++dot_x) {
+        const bool set = (glyph[static_cast<size_t>(dot_y)] >> (4 - dot_x)) & 1;
+        EXPECT_EQ(PanelPixel(geometry.DotLeft(column, dot_x), geometry.DotTop(row, dot_y)),
+                  set ? colours.dot_on : colours.dot_off)
+            << "cell " << column << "," << row << " dot " << dot_x << "," << dot_y;
+      }
+    }
+  };
+  expect_cell(0, 0, *FontGlyph('H'));
+  expect_cell(1, 0, *FontGlyph('i'));
+  expect_cell(2, 0, *FontGlyph(' '));
+  expect_cell(3, 0, *FontGlyph(0xE9));
+  expect_cell(0, 1, *FontGlyph('s'));
+  expect_cell(7, 1, *FontGlyph('l'));
+  expect_cell(9, 1, *FontGlyph('n'));
+  for (int column = 10; column < 16; ++column) {
+    expect_cell(column, 1, Glyph{4, 10, 10, 21, 21, 10, 10, 4});
+  }
+  EXPECT_EQ(PanelPixel(0, 0), colours.panel);
+
+  const std::vector<std::string> tail = {"SetPosition(1, 1)",
+                                         "Write(\"Hi \\xE9\")",
+                                         "SetPosition(1, 2)",
+                                         "Write(\"second line\")",
+                                         "CustomChar(1, [4, 10, 10, 21, 21, 10, 10, 4])",
+                                         "SetPosition(11, 2)",
+                                         "Write(\"\\x08\\x08\\x08\\x08\\x08\\x08\")",
+                                         "SetBacklight(0)"};
+  const std::vector<std::string> lines = LogLines();
+  ASSERT_GE(lines.size(), tail.size());
+  EXPECT_EQ(std::vector<std::string>(lines.end() - static_cast<long>(tail.size()), lines.end()),
+            tail);
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "Init(16, 2, \"scale=3;scheme=blue-white\")"),
+            lines.end());
+
+  lcd_.Done();
+  Pump();
+  EXPECT_FALSE(::IsWindowVisible(window));
+  EXPECT_EQ(LogLines().back(), "Done()");
+}
+
+TEST_F(VirtualDisplayWin32, BadParametersFallBackAndSaySo) {
+  lcd_.SetSizeX(4);
+  lcd_.SetSizeY(1);
+  lcd_.SetStartParam("scale=42");
+  ASSERT_TRUE(lcd_.Init());
+  Pump();
+  const std::vector<std::string> lines = LogLines();
+  const auto init = std::find(lines.begin(), lines.end(), "Init(4, 1, \"scale=42\")");
+  ASSERT_NE(init, lines.end());
+  ASSERT_NE(init + 1, lines.end());
+  EXPECT_EQ(init[1], "  bad parameters (scale must be 1..8, not \"42\"); using scale=3;scheme=blue-white");
+  HWND panel = Child(DisplayWindow(), L"QuorvelVirtualDisplayPanel");
+  RECT client;
+  ::GetClientRect(panel, &client);
+  const PanelGeometry geometry(4, 1, 3);
+  EXPECT_EQ(client.right, geometry.Width());
+  EXPECT_EQ(client.bottom, geometry.Height());
+}
+
+TEST_F(VirtualDisplayWin32, HugeDisplayStaysOnTheScreenAndScrolls) {
+  lcd_.SetSizeX(255);
+  lcd_.SetSizeY(255);
+  lcd_.SetStartParam("scale=8");
+  ASSERT_TRUE(lcd_.Init());
+  Pump();
+  HWND window = DisplayWindow();
+  RECT frame;
+  ::GetWindowRect(window, &frame);
+  EXPECT_TRUE(Within(frame, WorkArea()));
+  EXPECT_EQ(Text(window), L"Virtual display 255 \u00d7 255");
+  HWND panel = Child(window, L"QuorvelVirtualDisplayPanel");
+  SCROLLINFO info{};
+  info.cbSize = sizeof info;
+  info.fMask = SIF_ALL;
+  ASSERT_TRUE(::GetScrollInfo(panel, SB_VERT, &info));
+  const PanelGeometry geometry(255, 255, 8);
+  EXPECT_EQ(info.nMax, geometry.Height() - 1);
+  EXPECT_LT(static_cast<int>(info.nPage), geometry.Height());
+
+  // Scrolled to the bottom right, the last cell shows what was written there.
+  lcd_.WriteAt(254, 254, "L");
+  ::SendMessageW(panel, WM_VSCROLL, SB_BOTTOM, 0);
+  ::SendMessageW(panel, WM_HSCROLL, SB_BOTTOM, 0);
+  Pump();
+  RECT client;
+  ::GetClientRect(panel, &client);
+  const int left = geometry.DotLeft(254, 0) - (geometry.Width() - client.right);
+  const int top = geometry.DotTop(254, 6) - (geometry.Height() - client.bottom);
+  const PanelColours colours = ColoursFor(Scheme::BlueWhite, true, 128, 128);
+  EXPECT_EQ(PanelPixel(left, top), colours.dot_on);  // the foot of the "L"
+}
+
+}  // namespace
+}  // namespace quorvel::virtual_display

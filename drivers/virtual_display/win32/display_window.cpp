@@ -1,0 +1,373 @@
+#include "display_window.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace quorvel::virtual_display {
+
+namespace {
+
+constexpr wchar_t kFrameClass[] = L"QuorvelVirtualDisplay";
+constexpr wchar_t kPanelClass[] = L"QuorvelVirtualDisplayPanel";
+// Posted once for a burst of calls: the log catches up when the host's loop next runs.
+constexpr UINT kCatchUpLog = WM_APP + 1;
+constexpr int kLogId = 1;
+constexpr int kMargin = 8;
+constexpr int kLogHeight = 180;
+constexpr int kLogWidth = 420;
+constexpr int kGapToHost = 12;
+
+HINSTANCE ThisModule() {
+  HMODULE module = nullptr;
+  ::GetModuleHandleExW(
+      GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+      reinterpret_cast<LPCWSTR>(&ThisModule), &module);
+  return module;
+}
+
+std::wstring Wide(const std::string& utf8) {
+  if (utf8.empty()) return {};
+  const int size = static_cast<int>(utf8.size());
+  std::wstring wide(static_cast<size_t>(::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size,
+                                                              nullptr, 0)),
+                    L'\0');
+  ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, wide.data(), static_cast<int>(wide.size()));
+  return wide;
+}
+
+bool RegisterClasses(HINSTANCE module, WNDPROC frame, WNDPROC panel) {
+  WNDCLASSEXW cls{};
+  cls.cbSize = sizeof cls;
+  cls.hInstance = module;
+  cls.hCursor = ::LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
+  cls.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+  cls.lpfnWndProc = frame;
+  cls.lpszClassName = kFrameClass;
+  if (!::RegisterClassExW(&cls) && ::GetLastError() != ERROR_CLASS_ALREADY_EXISTS) return false;
+  cls.lpfnWndProc = panel;
+  cls.lpszClassName = kPanelClass;
+  cls.hbrBackground = nullptr;  // the panel paints every pixel itself
+  return ::RegisterClassExW(&cls) || ::GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
+}
+
+// The host's window: the active one of this thread, else its first visible top-level window.
+BOOL CALLBACK FirstVisible(HWND window, LPARAM found) {
+  wchar_t cls[64] = {};
+  ::GetClassNameW(window, cls, 64);
+  if (!::IsWindowVisible(window) || ::IsIconic(window) || std::wstring(cls) == kFrameClass) {
+    return TRUE;
+  }
+  *reinterpret_cast<HWND*>(found) = window;
+  return FALSE;
+}
+
+HWND HostWindow(HWND own) {
+  HWND host = ::GetActiveWindow();
+  if (host == own || (host && !::IsWindowVisible(host))) host = nullptr;
+  if (!host) ::EnumThreadWindows(::GetCurrentThreadId(), FirstVisible, reinterpret_cast<LPARAM>(&host));
+  return host;
+}
+
+RECT WorkArea(HWND window) {
+  MONITORINFO info{};
+  info.cbSize = sizeof info;
+  ::GetMonitorInfoW(::MonitorFromWindow(window, MONITOR_DEFAULTTOPRIMARY), &info);
+  return info.rcWork;
+}
+
+}  // namespace
+
+Win32DisplayView::~Win32DisplayView() {
+  if (frame_) ::DestroyWindow(frame_);
+  if (font_) ::DeleteObject(font_);
+  if (log_font_) ::DeleteObject(log_font_);
+}
+
+bool Win32DisplayView::Open(std::string& why_not) {
+  if (!frame_ && !Create(why_not)) return false;
+  const bool was_visible = ::IsWindowVisible(frame_);
+  canvas_ = PanelCanvas();  // a new size: nothing kept is of use
+  scroll_x_ = scroll_y_ = 0;
+  ::SetWindowTextW(frame_, Wide(display_.Title()).c_str());
+  Layout(!was_visible);
+  ::ShowWindow(frame_, SW_SHOWNOACTIVATE);  // the keyboard stays with the host's window
+  Changed();
+  return true;
+}
+
+void Win32DisplayView::Hide() {
+  if (frame_) ::ShowWindow(frame_, SW_HIDE);
+}
+
+void Win32DisplayView::Changed() {
+  if (!frame_) return;
+  ::InvalidateRect(panel_, nullptr, FALSE);
+  if (catch_up_posted_) return;
+  catch_up_posted_ = ::PostMessageW(frame_, kCatchUpLog, 0, 0) != FALSE;
+}
+
+bool Win32DisplayView::Create(std::string& why_not) {
+  HINSTANCE module = ThisModule();
+  if (!RegisterClasses(module, FrameProc, PanelProc)) {
+    why_not = "could not register the window classes (error " + std::to_string(::GetLastError()) + ")";
+    return false;
+  }
+  HDC screen = ::GetDC(nullptr);
+  dpi_ = screen ? ::GetDeviceCaps(screen, LOGPIXELSY) : 96;
+  if (screen) ::ReleaseDC(nullptr, screen);
+  font_ = ::CreateFontW(-::MulDiv(8, dpi_, 72), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
+                        DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                        DEFAULT_PITCH | FF_DONTCARE, L"Tahoma");
+  log_font_ = ::CreateFontW(-::MulDiv(9, dpi_, 72), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
+                            DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                            DEFAULT_QUALITY, FIXED_PITCH | FF_MODERN, L"Courier New");
+
+  frame_ = ::CreateWindowExW(0, kFrameClass, L"", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
+                             CW_USEDEFAULT, 100, 100, nullptr, nullptr, module, this);
+  if (!frame_) {
+    why_not = "could not create its window (error " + std::to_string(::GetLastError()) + ")";
+    return false;
+  }
+  panel_ = ::CreateWindowExW(WS_EX_CLIENTEDGE, kPanelClass, L"",
+                             WS_CHILD | WS_VISIBLE | WS_HSCROLL | WS_VSCROLL, 0, 0, 10, 10, frame_,
+                             nullptr, module, this);
+  heading_ = ::CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE | SS_LEFTNOWORDWRAP, 0, 0,
+                               10, 10, frame_, nullptr, module, nullptr);
+  log_ = ::CreateWindowExW(
+      WS_EX_CLIENTEDGE, L"LISTBOX", L"",
+      WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_HSCROLL | LBS_NOINTEGRALHEIGHT | LBS_NOSEL, 0, 0, 10,
+      10, frame_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kLogId)), module, nullptr);
+  ::SendMessageW(heading_, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
+  ::SendMessageW(log_, WM_SETFONT, reinterpret_cast<WPARAM>(log_font_), FALSE);
+  // The program's icon, taken from the host's window.
+  if (HWND host = HostWindow(frame_)) {
+    for (int size : {ICON_BIG, ICON_SMALL}) {
+      auto icon = reinterpret_cast<HICON>(::SendMessageW(host, WM_GETICON, static_cast<WPARAM>(size), 0));
+      if (!icon) {
+        icon = reinterpret_cast<HICON>(
+            ::GetClassLongPtrW(host, size == ICON_BIG ? GCLP_HICON : GCLP_HICONSM));
+      }
+      if (icon) ::SendMessageW(frame_, WM_SETICON, static_cast<WPARAM>(size), reinterpret_cast<LPARAM>(icon));
+    }
+  }
+  return true;
+}
+
+void Win32DisplayView::Layout(bool place) {
+  const PanelGeometry geometry(display_.Model().Columns(), display_.Model().Rows(),
+                               display_.CurrentSettings().scale);
+  HWND host = HostWindow(frame_);
+  const RECT work = WorkArea(host ? host : frame_);
+  const int margin = ::MulDiv(kMargin, dpi_, 96);
+  const int log_height = ::MulDiv(kLogHeight, dpi_, 96);
+  const int heading_height = ::MulDiv(16, dpi_, 96);
+  const int edge = 2 * ::GetSystemMetrics(SM_CXEDGE);
+  const DWORD style = static_cast<DWORD>(::GetWindowLongPtrW(frame_, GWL_STYLE));
+  RECT chrome{0, 0, 0, 0};
+  ::AdjustWindowRectEx(&chrome, style, FALSE, 0);
+
+  // The panel as large as it is, but the window never larger than the work area.
+  const int most_wide = (work.right - work.left) - (chrome.right - chrome.left) - 2 * margin - edge;
+  const int most_high = (work.bottom - work.top) - (chrome.bottom - chrome.top) - 4 * margin -
+                        heading_height - log_height - edge;
+  const int bar_width = ::GetSystemMetrics(SM_CXVSCROLL);
+  const int bar_height = ::GetSystemMetrics(SM_CYHSCROLL);
+  bool across = geometry.Width() > most_wide;
+  const bool down = geometry.Height() > most_high - (across ? bar_height : 0);
+  across = geometry.Width() > most_wide - (down ? bar_width : 0);
+  const int view_width = std::max(1, std::min(geometry.Width(), most_wide - (down ? bar_width : 0)));
+  const int view_height =
+      std::max(1, std::min(geometry.Height(), most_high - (across ? bar_height : 0)));
+  const int panel_width = view_width + (down ? bar_width : 0) + edge;
+  const int panel_height = view_height + (across ? bar_height : 0) + edge;
+
+  // A bar shows only where the panel is larger than the part shown.
+  SCROLLINFO info{};
+  info.cbSize = sizeof info;
+  info.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+  info.nMax = geometry.Width() - 1;
+  info.nPage = static_cast<UINT>(view_width);
+  ::SetScrollInfo(panel_, SB_HORZ, &info, FALSE);
+  info.nMax = geometry.Height() - 1;
+  info.nPage = static_cast<UINT>(view_height);
+  ::SetScrollInfo(panel_, SB_VERT, &info, FALSE);
+
+  const int client_width = std::max(panel_width, ::MulDiv(kLogWidth, dpi_, 96)) + 2 * margin;
+  const int client_height = margin + panel_height + margin + heading_height + log_height + margin;
+  ::MoveWindow(panel_, (client_width - panel_width) / 2, margin, panel_width, panel_height, FALSE);
+  ::MoveWindow(heading_, margin, 2 * margin + panel_height, client_width - 2 * margin,
+               heading_height, FALSE);
+  ::MoveWindow(log_, margin, 2 * margin + panel_height + heading_height, client_width - 2 * margin,
+               log_height, FALSE);
+
+  const int width = client_width + (chrome.right - chrome.left);
+  const int height = client_height + (chrome.bottom - chrome.top);
+  RECT frame;
+  ::GetWindowRect(frame_, &frame);
+  int x = frame.left;
+  int y = frame.top;
+  if (place && host) {
+    RECT beside;
+    ::GetWindowRect(host, &beside);
+    // Right of the host, else left of it, else below it.
+    if (beside.right + kGapToHost + width <= work.right) {
+      x = beside.right + kGapToHost;
+      y = beside.top;
+    } else if (beside.left - kGapToHost - width >= work.left) {
+      x = beside.left - kGapToHost - width;
+      y = beside.top;
+    } else {
+      x = beside.left;
+      y = beside.bottom + kGapToHost;
+    }
+  }
+  // Always wholly on the work area.
+  x = std::clamp(x, static_cast<int>(work.left), std::max<int>(work.left, work.right - width));
+  y = std::clamp(y, static_cast<int>(work.top), std::max<int>(work.top, work.bottom - height));
+  ::SetWindowPos(frame_, nullptr, x, y, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+  ::InvalidateRect(frame_, nullptr, TRUE);
+}
+
+LRESULT CALLBACK Win32DisplayView::FrameProc(HWND window, UINT message, WPARAM wparam,
+                                             LPARAM lparam) {
+  if (message == WM_NCCREATE) {
+    auto* view = static_cast<Win32DisplayView*>(reinterpret_cast<CREATESTRUCTW*>(lparam)->lpCreateParams);
+    view->frame_ = window;
+    ::SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(view));
+  }
+  auto* view = reinterpret_cast<Win32DisplayView*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
+  if (!view) return ::DefWindowProcW(window, message, wparam, lparam);
+  if (message == WM_NCDESTROY) {
+    view->frame_ = view->panel_ = view->heading_ = view->log_ = nullptr;
+    return ::DefWindowProcW(window, message, wparam, lparam);
+  }
+  return view->OnFrameMessage(message, wparam, lparam);
+}
+
+LRESULT Win32DisplayView::OnFrameMessage(UINT message, WPARAM wparam, LPARAM lparam) {
+  switch (message) {
+    case kCatchUpLog:
+      CatchUpLog();
+      return 0;
+    case WM_CLOSE:
+      // Closing hides it; the next Init shows it again.
+      ::ShowWindow(frame_, SW_HIDE);
+      return 0;
+    default:
+      return ::DefWindowProcW(frame_, message, wparam, lparam);
+  }
+}
+
+LRESULT CALLBACK Win32DisplayView::PanelProc(HWND window, UINT message, WPARAM wparam,
+                                             LPARAM lparam) {
+  if (message == WM_NCCREATE) {
+    auto* view = static_cast<Win32DisplayView*>(reinterpret_cast<CREATESTRUCTW*>(lparam)->lpCreateParams);
+    ::SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(view));
+  }
+  auto* view = reinterpret_cast<Win32DisplayView*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
+  if (!view || !view->panel_) return ::DefWindowProcW(window, message, wparam, lparam);
+  return view->OnPanelMessage(message, wparam, lparam);
+}
+
+LRESULT Win32DisplayView::OnPanelMessage(UINT message, WPARAM wparam, LPARAM lparam) {
+  switch (message) {
+    case WM_PAINT:
+      PaintPanel();
+      return 0;
+    case WM_ERASEBKGND:
+      return 1;
+    case WM_HSCROLL:
+      ScrollPanel(SB_HORZ, LOWORD(wparam));
+      return 0;
+    case WM_VSCROLL:
+      ScrollPanel(SB_VERT, LOWORD(wparam));
+      return 0;
+    case WM_MOUSEWHEEL:
+      ScrollPanel(SB_VERT, GET_WHEEL_DELTA_WPARAM(wparam) > 0 ? SB_LINEUP : SB_LINEDOWN);
+      return 0;
+    default:
+      return ::DefWindowProcW(panel_, message, wparam, lparam);
+  }
+}
+
+void Win32DisplayView::ScrollPanel(int bar, WORD request) {
+  SCROLLINFO info{};
+  info.cbSize = sizeof info;
+  info.fMask = SIF_ALL;
+  ::GetScrollInfo(panel_, bar, &info);
+  int position = info.nPos;
+  const int line = ::MulDiv(24, dpi_, 96);
+  switch (request) {
+    case SB_LINEUP: position -= line; break;
+    case SB_LINEDOWN: position += line; break;
+    case SB_PAGEUP: position -= static_cast<int>(info.nPage); break;
+    case SB_PAGEDOWN: position += static_cast<int>(info.nPage); break;
+    case SB_THUMBTRACK:
+    case SB_THUMBPOSITION: position = info.nTrackPos; break;
+    case SB_TOP: position = info.nMin; break;
+    case SB_BOTTOM: position = info.nMax; break;
+    default: return;
+  }
+  info.fMask = SIF_POS;
+  info.nPos = position;
+  ::SetScrollInfo(panel_, bar, &info, TRUE);
+  ::GetScrollInfo(panel_, bar, &info);  // clamped by the system
+  (bar == SB_HORZ ? scroll_x_ : scroll_y_) = info.nPos;
+  ::InvalidateRect(panel_, nullptr, FALSE);
+}
+
+void Win32DisplayView::PaintPanel() {
+  PAINTSTRUCT paint;
+  HDC dc = ::BeginPaint(panel_, &paint);
+  RECT client;
+  ::GetClientRect(panel_, &client);
+  // Only the part shown is drawn and kept.
+  canvas_.Update(display_.Model(), display_.CurrentSettings(),
+                 {scroll_x_, scroll_y_, client.right, client.bottom});
+  const PanelImage& image = canvas_.Image();
+  if (!image.pixels.empty()) {
+    BITMAPINFO bitmap{};
+    bitmap.bmiHeader.biSize = sizeof bitmap.bmiHeader;
+    bitmap.bmiHeader.biWidth = image.width;
+    bitmap.bmiHeader.biHeight = -image.height;  // top row first
+    bitmap.bmiHeader.biPlanes = 1;
+    bitmap.bmiHeader.biBitCount = 32;
+    bitmap.bmiHeader.biCompression = BI_RGB;
+    ::SetDIBitsToDevice(dc, 0, 0, static_cast<DWORD>(image.width), static_cast<DWORD>(image.height),
+                        0, 0, 0, static_cast<UINT>(image.height), image.pixels.data(), &bitmap,
+                        DIB_RGB_COLORS);
+  }
+  // Around a panel smaller than the window: the window's face.
+  HBRUSH face = ::GetSysColorBrush(COLOR_BTNFACE);
+  const RECT right{image.width, 0, client.right, client.bottom};
+  const RECT below{0, image.height, image.width, client.bottom};
+  ::FillRect(dc, &right, face);
+  ::FillRect(dc, &below, face);
+  ::EndPaint(panel_, &paint);
+}
+
+void Win32DisplayView::CatchUpLog() {
+  catch_up_posted_ = false;
+  if (!log_) return;
+  const CallLog& log = display_.Log();
+  ::SendMessageW(log_, WM_SETREDRAW, FALSE, 0);
+  for (std::size_t n = std::max(lines_shown_, log.Dropped()); n < log.Total(); ++n) {
+    ::SendMessageW(log_, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Wide(log.Line(n)).c_str()));
+  }
+  lines_shown_ = log.Total();
+  while (static_cast<std::size_t>(::SendMessageW(log_, LB_GETCOUNT, 0, 0)) > CallLog::kKeptLines) {
+    ::SendMessageW(log_, LB_DELETESTRING, 0, 0);
+  }
+  const auto count = ::SendMessageW(log_, LB_GETCOUNT, 0, 0);
+  ::SendMessageW(log_, LB_SETTOPINDEX, static_cast<WPARAM>(count > 0 ? count - 1 : 0), 0);
+  ::SendMessageW(log_, WM_SETREDRAW, TRUE, 0);
+  ::InvalidateRect(log_, nullptr, TRUE);
+  ::SetWindowTextW(heading_, Wide(log.Heading()).c_str());
+}
+
+std::unique_ptr<DisplayView> CreateDisplayView(VirtualDisplay& display) {
+  return std::make_unique<Win32DisplayView>(display);
+}
+
+}  // namespace quorvel::virtual_display

@@ -1,0 +1,54 @@
+// The virtual display's Windows window, drawn with GDI: the panel (the renderer's picture put on
+// the window as a device-independent bitmap, scrolled when larger than the screen) and beneath
+// it the calls the driver received, newest last. It has no thread of its own: the host's message
+// loop serves it.
+#pragma once
+
+#include <windows.h>
+
+#include <cstddef>
+
+#include "display_view.h"
+#include "model/panel_renderer.h"
+
+namespace quorvel::virtual_display {
+
+class Win32DisplayView : public DisplayView {
+ public:
+  explicit Win32DisplayView(VirtualDisplay& display) : display_(display) {}
+  ~Win32DisplayView() override;
+  Win32DisplayView(const Win32DisplayView&) = delete;
+  Win32DisplayView& operator=(const Win32DisplayView&) = delete;
+
+  bool Open(std::string& why_not) override;
+  void Hide() override;
+  void Changed() override;
+
+ private:
+  static LRESULT CALLBACK FrameProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+  static LRESULT CALLBACK PanelProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+  LRESULT OnFrameMessage(UINT message, WPARAM wparam, LPARAM lparam);
+  LRESULT OnPanelMessage(UINT message, WPARAM wparam, LPARAM lparam);
+  bool Create(std::string& why_not);
+  // Sizes the window for the display's current size; `place` puts it beside the host's window.
+  void Layout(bool place);
+  void PaintPanel();
+  void ScrollPanel(int bar, WORD request);
+  void CatchUpLog();
+
+  VirtualDisplay& display_;
+  HWND frame_ = nullptr;
+  HWND panel_ = nullptr;
+  HWND heading_ = nullptr;
+  HWND log_ = nullptr;
+  HFONT font_ = nullptr;
+  HFONT log_font_ = nullptr;
+  int dpi_ = 96;
+  PanelCanvas canvas_;
+  int scroll_x_ = 0;
+  int scroll_y_ = 0;
+  std::size_t lines_shown_ = 0;
+  bool catch_up_posted_ = false;
+};
+
+}  // namespace quorvel::virtual_display
