@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Takes docs/screenshot-win32.png: QuorvelDemo.exe under wine after a typical run, in a virtual X
-# server. Builds the Windows program and its drivers first (as scripts/run-demo-wine.sh does).
+# Takes docs/screenshot-win32.png: QuorvelDemo.exe and the virtual display under wine after a
+# typical run, in a virtual X server. Builds the Windows program and its drivers first (as
+# scripts/run-demo-wine.sh does).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -11,8 +12,6 @@ cmake --build --preset win32-release >/dev/null
 stage=build/win32-release/stage
 rm -rf "$stage"
 cmake --install build/win32-release --prefix "$stage" >/dev/null
-# Until a driver ships for Windows, a recording test driver stands in (from the win32 preset).
-cp build/win32/bin/testdrivers/rec_full.dll "$stage/recorder.dll"
 
 # The project's test prefix: wine draws the windows' frames itself there (no window manager).
 export WINEPREFIX="$PWD/build/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
@@ -37,9 +36,11 @@ sleep 1
 demo=$(xdotool search --name "^Quorvel Demo$" | head -1)
 xdotool windowfocus --sync "$demo" 2>/dev/null || true
 key() { xdotool key --delay 150 "$@"; sleep 0.5; }
-# The focus starts on the driver list: choose its first driver, then Init, Тест and Write.
+# The focus starts on the driver list: choose the virtual display, three rows (tabbing into an
+# edit selects its text), then Init, Тест and Write.
 key Down
-key Tab Tab Tab Tab space
+key Tab Tab 3
+key Tab Tab space
 key Tab Tab Tab Tab Tab Tab space
 key shift+Tab space
 sleep 1

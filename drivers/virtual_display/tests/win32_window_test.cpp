@@ -43,7 +43,8 @@ std::vector<std::string> LogLines() {
   std::vector<std::string> lines;
   const auto count = ::SendMessageW(log, LB_GETCOUNT, 0, 0);
   for (LRESULT i = 0; i < count; ++i) {
-    std::wstring line(static_cast<size_t>(::SendMessageW(log, LB_GETTEXTLEN, static_cast<WPARAM>(i), 0)), L'\0');
+    std::wstring line(
+        static_cast<size_t>(::SendMessageW(log, LB_GETTEXTLEN, static_cast<WPARAM>(i), 0)), L'\0');
     ::SendMessageW(log, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(line.data()));
     lines.emplace_back(line.begin(), line.end());  // the log is ASCII
   }
@@ -177,7 +178,8 @@ TEST_F(VirtualDisplayWin32, BadParametersFallBackAndSaySo) {
   const auto init = std::find(lines.begin(), lines.end(), "Init(4, 1, \"scale=42\")");
   ASSERT_NE(init, lines.end());
   ASSERT_NE(init + 1, lines.end());
-  EXPECT_EQ(init[1], "  bad parameters (scale must be 1..8, not \"42\"); using scale=3;scheme=blue-white");
+  EXPECT_EQ(init[1],
+            "  bad parameters (scale must be 1..8, not \"42\"); using scale=3;scheme=blue-white");
   HWND panel = Child(DisplayWindow(), L"QuorvelVirtualDisplayPanel");
   RECT client;
   ::GetClientRect(panel, &client);

@@ -29,9 +29,8 @@ HINSTANCE ThisModule() {
 std::wstring Wide(const std::string& utf8) {
   if (utf8.empty()) return {};
   const int size = static_cast<int>(utf8.size());
-  std::wstring wide(static_cast<size_t>(::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size,
-                                                              nullptr, 0)),
-                    L'\0');
+  std::wstring wide(
+      static_cast<size_t>(::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, nullptr, 0)), L'\0');
   ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, wide.data(), static_cast<int>(wide.size()));
   return wide;
 }
@@ -65,7 +64,8 @@ BOOL CALLBACK FirstVisible(HWND window, LPARAM found) {
 HWND HostWindow(HWND own) {
   HWND host = ::GetActiveWindow();
   if (host == own || (host && !::IsWindowVisible(host))) host = nullptr;
-  if (!host) ::EnumThreadWindows(::GetCurrentThreadId(), FirstVisible, reinterpret_cast<LPARAM>(&host));
+  if (!host)
+    ::EnumThreadWindows(::GetCurrentThreadId(), FirstVisible, reinterpret_cast<LPARAM>(&host));
   return host;
 }
 
@@ -110,7 +110,8 @@ void Win32DisplayView::Changed() {
 bool Win32DisplayView::Create(std::string& why_not) {
   HINSTANCE module = ThisModule();
   if (!RegisterClasses(module, FrameProc, PanelProc)) {
-    why_not = "could not register the window classes (error " + std::to_string(::GetLastError()) + ")";
+    why_not =
+        "could not register the window classes (error " + std::to_string(::GetLastError()) + ")";
     return false;
   }
   HDC screen = ::GetDC(nullptr);
@@ -123,8 +124,8 @@ bool Win32DisplayView::Create(std::string& why_not) {
                             DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
                             DEFAULT_QUALITY, FIXED_PITCH | FF_MODERN, L"Courier New");
 
-  frame_ = ::CreateWindowExW(0, kFrameClass, L"", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
-                             CW_USEDEFAULT, 100, 100, nullptr, nullptr, module, this);
+  frame_ = ::CreateWindowExW(0, kFrameClass, L"", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT,
+                             100, 100, nullptr, nullptr, module, this);
   if (!frame_) {
     why_not = "could not create its window (error " + std::to_string(::GetLastError()) + ")";
     return false;
@@ -143,12 +144,15 @@ bool Win32DisplayView::Create(std::string& why_not) {
   // The program's icon, taken from the host's window.
   if (HWND host = HostWindow(frame_)) {
     for (int size : {ICON_BIG, ICON_SMALL}) {
-      auto icon = reinterpret_cast<HICON>(::SendMessageW(host, WM_GETICON, static_cast<WPARAM>(size), 0));
+      auto icon =
+          reinterpret_cast<HICON>(::SendMessageW(host, WM_GETICON, static_cast<WPARAM>(size), 0));
       if (!icon) {
         icon = reinterpret_cast<HICON>(
             ::GetClassLongPtrW(host, size == ICON_BIG ? GCLP_HICON : GCLP_HICONSM));
       }
-      if (icon) ::SendMessageW(frame_, WM_SETICON, static_cast<WPARAM>(size), reinterpret_cast<LPARAM>(icon));
+      if (icon)
+        ::SendMessageW(frame_, WM_SETICON, static_cast<WPARAM>(size),
+                       reinterpret_cast<LPARAM>(icon));
     }
   }
   return true;
@@ -176,7 +180,8 @@ void Win32DisplayView::Layout(bool place) {
   bool across = geometry.Width() > most_wide;
   const bool down = geometry.Height() > most_high - (across ? bar_height : 0);
   across = geometry.Width() > most_wide - (down ? bar_width : 0);
-  const int view_width = std::max(1, std::min(geometry.Width(), most_wide - (down ? bar_width : 0)));
+  const int view_width =
+      std::max(1, std::min(geometry.Width(), most_wide - (down ? bar_width : 0)));
   const int view_height =
       std::max(1, std::min(geometry.Height(), most_high - (across ? bar_height : 0)));
   const int panel_width = view_width + (down ? bar_width : 0) + edge;
@@ -232,7 +237,8 @@ void Win32DisplayView::Layout(bool place) {
 LRESULT CALLBACK Win32DisplayView::FrameProc(HWND window, UINT message, WPARAM wparam,
                                              LPARAM lparam) {
   if (message == WM_NCCREATE) {
-    auto* view = static_cast<Win32DisplayView*>(reinterpret_cast<CREATESTRUCTW*>(lparam)->lpCreateParams);
+    auto* view =
+        static_cast<Win32DisplayView*>(reinterpret_cast<CREATESTRUCTW*>(lparam)->lpCreateParams);
     view->frame_ = window;
     ::SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(view));
   }
@@ -262,7 +268,8 @@ LRESULT Win32DisplayView::OnFrameMessage(UINT message, WPARAM wparam, LPARAM lpa
 LRESULT CALLBACK Win32DisplayView::PanelProc(HWND window, UINT message, WPARAM wparam,
                                              LPARAM lparam) {
   if (message == WM_NCCREATE) {
-    auto* view = static_cast<Win32DisplayView*>(reinterpret_cast<CREATESTRUCTW*>(lparam)->lpCreateParams);
+    auto* view =
+        static_cast<Win32DisplayView*>(reinterpret_cast<CREATESTRUCTW*>(lparam)->lpCreateParams);
     ::SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(view));
   }
   auto* view = reinterpret_cast<Win32DisplayView*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
@@ -299,15 +306,30 @@ void Win32DisplayView::ScrollPanel(int bar, WORD request) {
   int position = info.nPos;
   const int line = ::MulDiv(24, dpi_, 96);
   switch (request) {
-    case SB_LINEUP: position -= line; break;
-    case SB_LINEDOWN: position += line; break;
-    case SB_PAGEUP: position -= static_cast<int>(info.nPage); break;
-    case SB_PAGEDOWN: position += static_cast<int>(info.nPage); break;
+    case SB_LINEUP:
+      position -= line;
+      break;
+    case SB_LINEDOWN:
+      position += line;
+      break;
+    case SB_PAGEUP:
+      position -= static_cast<int>(info.nPage);
+      break;
+    case SB_PAGEDOWN:
+      position += static_cast<int>(info.nPage);
+      break;
     case SB_THUMBTRACK:
-    case SB_THUMBPOSITION: position = info.nTrackPos; break;
-    case SB_TOP: position = info.nMin; break;
-    case SB_BOTTOM: position = info.nMax; break;
-    default: return;
+    case SB_THUMBPOSITION:
+      position = info.nTrackPos;
+      break;
+    case SB_TOP:
+      position = info.nMin;
+      break;
+    case SB_BOTTOM:
+      position = info.nMax;
+      break;
+    default:
+      return;
   }
   info.fMask = SIF_POS;
   info.nPos = position;
@@ -352,9 +374,18 @@ void Win32DisplayView::CatchUpLog() {
   if (!log_) return;
   const CallLog& log = display_.Log();
   ::SendMessageW(log_, WM_SETREDRAW, FALSE, 0);
+  HDC dc = ::GetDC(log_);
+  HGDIOBJ previous = ::SelectObject(dc, log_font_);
   for (std::size_t n = std::max(lines_shown_, log.Dropped()); n < log.Total(); ++n) {
-    ::SendMessageW(log_, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Wide(log.Line(n)).c_str()));
+    const std::wstring line = Wide(log.Line(n));
+    ::SendMessageW(log_, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(line.c_str()));
+    SIZE extent{};
+    ::GetTextExtentPoint32W(dc, line.c_str(), static_cast<int>(line.size()), &extent);
+    log_extent_ = std::max(log_extent_, static_cast<int>(extent.cx) + 8);
   }
+  ::SelectObject(dc, previous);
+  ::ReleaseDC(log_, dc);
+  ::SendMessageW(log_, LB_SETHORIZONTALEXTENT, static_cast<WPARAM>(log_extent_), 0);
   lines_shown_ = log.Total();
   while (static_cast<std::size_t>(::SendMessageW(log_, LB_GETCOUNT, 0, 0)) > CallLog::kKeptLines) {
     ::SendMessageW(log_, LB_DELETESTRING, 0, 0);

@@ -48,6 +48,7 @@ class Win32DisplayView : public DisplayView {
   int scroll_x_ = 0;
   int scroll_y_ = 0;
   std::size_t lines_shown_ = 0;
+  int log_extent_ = 0;  // the widest line's width, for the log's horizontal scrolling
   bool catch_up_posted_ = false;
 };
 
