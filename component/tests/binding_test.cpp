@@ -4,7 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cstdint>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
 #include "quorvel/quorvel.h"
 #include "test_support.h"
@@ -137,6 +145,63 @@ TEST(Binding, SameLibraryWrittenDifferentlyBindsAgain) {
   EXPECT_THAT(recorder.Calls(), ElementsAre("DriverName()", "Usage()", "DefaultParameters()"));
 }
 
+// Damaged driver files, made from the stripped recorder (a driver as a release build ships it)
+// the way half-copied, half-built or misplaced drivers look.
+using Damage = void (*)(std::string& bytes);
+
+std::string DamagedCopy(const TempDir& dir, const std::string& file, Damage damage) {
+  std::ifstream original(DriverPath("rec_stripped"), std::ios::binary);
+  std::string bytes{std::istreambuf_iterator<char>(original), std::istreambuf_iterator<char>()};
+  damage(bytes);
+  return dir.WriteFile(file, bytes);
+}
+
+template <size_t Length>
+void CutTo(std::string& bytes) {
+  bytes.resize(Length);
+}
+
+template <size_t Numerator, size_t Denominator>
+void CutToPart(std::string& bytes) {
+  bytes.resize(bytes.size() * Numerator / Denominator);
+}
+
+void PutLittleEndian16(std::string& bytes, size_t at, std::uint16_t value) {
+  bytes.at(at) = static_cast<char>(value & 0xFF);
+  bytes.at(at + 1) = static_cast<char>(value >> 8);
+}
+
+#ifdef _WIN32
+size_t PeHeaderAt(const std::string& bytes) {
+  size_t at = 0;
+  for (size_t i = 0; i < 4; ++i)
+    at |= static_cast<size_t>(static_cast<unsigned char>(bytes.at(0x3C + i))) << (8 * i);
+  return at;
+}
+// A 64-bit machine in the file header; the optional header's PE32+ magic.
+void ForeignMachine(std::string& bytes) {
+  PutLittleEndian16(bytes, PeHeaderAt(bytes) + 4, 0x8664);
+}
+void ForeignClass(std::string& bytes) {
+  PutLittleEndian16(bytes, PeHeaderAt(bytes) + 24, 0x20B);
+}
+#else
+// An AArch64 machine; the 32-bit class.
+void ForeignMachine(std::string& bytes) {
+  PutLittleEndian16(bytes, 18, 183);
+}
+void ForeignClass(std::string& bytes) {
+  bytes.at(4) = 1;
+}
+#endif
+
+// The file's first four bytes, so that it passes for the format at a glance, then noise.
+void Noise(std::string& bytes) {
+  std::minstd_rand random(8);
+  bytes.resize(8192);
+  for (size_t i = 4; i < bytes.size(); ++i) bytes[i] = static_cast<char>(random() & 0xFF);
+}
+
 // Every failure: its exact message, and the bound driver surviving it untouched.
 struct FailureCase {
   const char* label;
@@ -161,6 +226,42 @@ const FailureCase kFailures[] = {
      "Could not load dll ", true},
     {"library without DISPLAYDLL_SetPosition",
      [](const TempDir&) { return DriverPath("rec_no_setposition"); }, "Wrong dll file ", false},
+    {"driver cut to 40 bytes",
+     [](const TempDir& dir) { return DamagedCopy(dir, "cut40.dll", CutTo<40>); },
+     "Could not load dll ", true},
+    {"driver cut to 64 bytes",
+     [](const TempDir& dir) { return DamagedCopy(dir, "cut64.dll", CutTo<64>); },
+     "Could not load dll ", true},
+    {"driver cut to 1 KB",
+     [](const TempDir& dir) { return DamagedCopy(dir, "cut1k.dll", CutTo<1024>); },
+     "Could not load dll ", true},
+    {"driver cut to 4 KB",
+     [](const TempDir& dir) { return DamagedCopy(dir, "cut4k.dll", CutTo<4096>); },
+     "Could not load dll ", true},
+    {"driver cut to half",
+     [](const TempDir& dir) { return DamagedCopy(dir, "half.dll", CutToPart<1, 2>); },
+     "Could not load dll ", true},
+    {"driver cut to three quarters",
+     [](const TempDir& dir) { return DamagedCopy(dir, "three_quarters.dll", CutToPart<3, 4>); },
+     "Could not load dll ", true},
+    {"driver for another machine",
+     [](const TempDir& dir) { return DamagedCopy(dir, "machine.dll", ForeignMachine); },
+     "Could not load dll ", true},
+    {"driver of the other class",
+     [](const TempDir& dir) { return DamagedCopy(dir, "class.dll", ForeignClass); },
+     "Could not load dll ", true},
+    {"noise after the format's first bytes",
+     [](const TempDir& dir) { return DamagedCopy(dir, "noise.dll", Noise); }, "Could not load dll ",
+     true},
+#ifndef _WIN32
+    {"named pipe",
+     [](const TempDir& dir) {
+       const auto pipe = dir.Path() / "pipe.dll";
+       ::mkfifo(pipe.c_str(), 0600);
+       return pipe.string();
+     },
+     "Could not load dll ", true},
+#endif
 };
 
 class BindingFailure : public ::testing::TestWithParam<FailureCase> {};

@@ -17,7 +17,10 @@ bool FileExists(const std::string& path);
 
 // Loads exactly the file `path` names, never one found along the system's library search path:
 // a name without a folder part is taken relative to the current folder. Returns null when the
-// file cannot be loaded as a library. Loading a library already loaded returns the same handle.
+// file cannot be loaded as a library; on Linux also, before the loader sees it, when it is no
+// regular file or its ELF headers claim more than the file holds or name another class or
+// machine (the loader would kill the process on a cut-short file). Loading a library already
+// loaded returns the same handle.
 LibraryHandle LoadLibraryFile(const std::string& path);
 
 // The address of the entry point `name` (exact spelling), or null.
