@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <climits>
 #include <cstdint>
+#include <filesystem>
+#include <system_error>
 #include <vector>
 
 #include "elf_check.h"
@@ -76,10 +78,20 @@ bool FileExists(const std::string& path) {
 }
 
 LibraryHandle LoadLibraryFile(const std::string& path) {
-  // dlopen searches the library path for a name without a slash; "./" pins it to the file.
-  const std::string explicit_path = path.find('/') == std::string::npos ? "./" + path : path;
-  if (!LoaderMayTake(explicit_path)) return nullptr;
-  return ::dlopen(explicit_path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  // The loader hands back an already-loaded library for the name it was opened with, and a
+  // relative name such as "./x.dll" is the same name in every folder. Made absolute (current
+  // folder plus name, links left as they are), the name means the one file tested for; and a
+  // name with a slash is never looked for along the library search path.
+  std::string full_path = path;
+  if (path.empty() || path.front() != '/') {
+    std::error_code error;
+    std::string folder = std::filesystem::current_path(error).string();
+    if (error) return nullptr;
+    if (folder.empty() || folder.back() != '/') folder += '/';
+    full_path = folder + path;
+  }
+  if (!LoaderMayTake(full_path)) return nullptr;
+  return ::dlopen(full_path.c_str(), RTLD_NOW | RTLD_LOCAL);
 }
 
 void* FindEntryPoint(LibraryHandle library, const char* name) {

@@ -367,6 +367,27 @@ TEST(RelativeName, LoadsTheFileInTheCurrentFolderNotASystemLibrary) {
             std::string("Could not load dll \"") + kSystemLibraryName + "\"");
 }
 
+TEST(RelativeName, SameNameInAnotherFolderLoadsThatFoldersFile) {
+  // The name is the same in both folders; the file each existence test sees differs.
+  TempDir a;
+  TempDir b;
+  std::filesystem::copy_file(DriverPath("rec_full"), a.Path() / "x.dll");
+  std::filesystem::copy_file(DriverPath("rec_own_codes"), b.Path() / "x.dll");
+  TQuorvel in_a;
+  TQuorvel in_b;
+  {
+    ScopedCurrentDir cwd(a.Path());
+    in_a.SetDLLName("x.dll");
+  }
+  {
+    ScopedCurrentDir cwd(b.Path());
+    in_b.SetDLLName("x.dll");
+  }
+  EXPECT_EQ(in_a.DriverNameText(), "Recorder rec_full");
+  EXPECT_EQ(in_b.DriverNameText(), "Recorder rec_own_codes");
+  EXPECT_NE(in_a.LibraryHandle(), in_b.LibraryHandle());
+}
+
 TEST(RelativeName, BindsACopyOfADriverInTheCurrentFolder) {
   Recorder original("rec_full");
   TempDir dir;

@@ -15,8 +15,9 @@ using LibraryHandle = void*;
 // True only for an existing file that is not a folder.
 bool FileExists(const std::string& path);
 
-// Loads exactly the file `path` names, never one found along the system's library search path:
-// a name without a folder part is taken relative to the current folder. Returns null when the
+// Loads exactly the file `path` names, never one found along the system's library search path
+// nor one loaded earlier under the same relative name: a relative name means the file in the
+// current folder at the time of the call. Returns null when the
 // file cannot be loaded as a library; on Linux also, before the loader sees it, when it is no
 // regular file or its ELF headers claim more than the file holds or name another class or
 // machine (the loader would kill the process on a cut-short file). Loading a library already
