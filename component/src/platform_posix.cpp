@@ -94,6 +94,10 @@ LibraryHandle LoadLibraryFile(const std::string& path) {
   return ::dlopen(full_path.c_str(), RTLD_NOW | RTLD_LOCAL);
 }
 
+void UnloadLibrary(LibraryHandle library) {
+  if (library) ::dlclose(library);
+}
+
 void* FindEntryPoint(LibraryHandle library, const char* name) {
   return library ? ::dlsym(library, name) : nullptr;
 }

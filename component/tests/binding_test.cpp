@@ -225,7 +225,7 @@ const FailureCase kFailures[] = {
     {"empty file", [](const TempDir& dir) { return dir.WriteFile("empty.dll", ""); },
      "Could not load dll ", true},
     {"library without DISPLAYDLL_SetPosition",
-     [](const TempDir&) { return DriverPath("rec_no_setposition"); }, "Wrong dll file ", false},
+     [](const TempDir&) { return DriverPath("rec_no_setposition"); }, "Wrong dll file ", true},
     {"driver cut to 40 bytes",
      [](const TempDir& dir) { return DamagedCopy(dir, "cut40.dll", CutTo<40>); },
      "Could not load dll ", true},
@@ -314,7 +314,7 @@ TEST(Binding, RejectedLibraryIsNeverDriven) {
   TQuorvel lcd;
   lcd.SetDLLName(bound.Path());
   EXPECT_EQ(BindingError(lcd, rejected.Path()), "Wrong dll file \"" + rejected.Path() + "\"");
-  EXPECT_EQ(lcd.LibraryHandle(), rejected.Handle());
+  EXPECT_EQ(lcd.LibraryHandle(), nullptr);
   bound.Reset();
 
   ASSERT_TRUE(lcd.Init());
@@ -324,6 +324,29 @@ TEST(Binding, RejectedLibraryIsNeverDriven) {
   EXPECT_THAT(rejected.Calls(), IsEmpty());
   EXPECT_EQ(bound.Calls().front(), "Init(0,0,\"\",flag=0)");
   EXPECT_EQ(bound.Calls().back(), "Done()");
+}
+
+TEST(Binding, RejectedLibraryIsUnloadedSoItsCorrectedFileBinds) {
+  TempDir dir;
+  const std::string path = (dir.Path() / "driver.dll").string();
+  std::filesystem::copy_file(DriverPath("rec_no_setposition"), path);
+  TQuorvel lcd;
+  EXPECT_EQ(BindingError(lcd, path), "Wrong dll file \"" + path + "\"");
+  // Still loaded, the library would be changed under the process by the rewrite below.
+  ASSERT_EQ(lcd.LibraryHandle(), nullptr);
+
+  // The author mends the driver and writes it over the same file (which Windows allows only
+  // once nothing has it loaded), then chooses it again.
+  std::filesystem::copy_file(DriverPath("rec_full"), path,
+                             std::filesystem::copy_options::overwrite_existing);
+  lcd.SetDLLName(path);
+  EXPECT_EQ(lcd.DLLName(), path);
+  EXPECT_EQ(lcd.DriverNameText(), "Recorder rec_full");
+  ASSERT_TRUE(lcd.Init());
+  const Recorder mended = Recorder::AtPath(path);
+  EXPECT_EQ(mended.Handle(), lcd.LibraryHandle());
+  lcd.WriteAt(0, 0, "mended");
+  EXPECT_THAT(mended.Calls(), ElementsAre("SetPosition(1,1)", "Write(\"mended\")"));
 }
 
 TEST(Binding, FailureBeforeAnyBindingLeavesTheComponentUnbound) {

@@ -7,9 +7,9 @@
 
 namespace quorvel::platform {
 
-// An opaque module handle (HMODULE on Windows, a dlopen handle elsewhere). Libraries are never
-// unloaded: a driver's code and texts stay valid for the life of the process, so the handle
-// needs no owner.
+// An opaque module handle (HMODULE on Windows, a dlopen handle elsewhere). A bound library is
+// never unloaded: a driver's code and texts stay valid for the life of the process, and it may
+// keep windows or threads of its own, so the handle needs no owner.
 using LibraryHandle = void*;
 
 // True only for an existing file that is not a folder.
@@ -23,6 +23,12 @@ bool FileExists(const std::string& path);
 // machine (the loader would kill the process on a cut-short file). Loading a library already
 // loaded returns the same handle.
 LibraryHandle LoadLibraryFile(const std::string& path);
+
+// Undoes one LoadLibraryFile of a library that was found unusable and that nothing points into,
+// so that a corrected file of the same name can be loaded without a restart. Null is ignored.
+// A library the system's loader keeps for good (glibc keeps one with unique C++ symbols) stays
+// loaded.
+void UnloadLibrary(LibraryHandle library);
 
 // The address of the entry point `name` (exact spelling), or null.
 void* FindEntryPoint(LibraryHandle library, const char* name);
