@@ -190,7 +190,7 @@ void TMainForm::Button2Click() {
   Lcd.SetPosX(0);
   const QStringList lines = TxtLines();
   for (qsizetype i = 0; i < lines.size(); ++i) {
-    const std::string row = app::FitLine(ToDriverText(lines[i]), Lcd.SizeX());
+    const std::string row = app::FitLine(ToDriverText(lines[i]), app::DisplayColumns(Lcd));
     Lcd.SetPosY(static_cast<std::int32_t>(i));
     Lcd.Write(row);
   }
@@ -202,9 +202,9 @@ void TMainForm::Button3Click() {
     return cell && cell->isChecked();
   });
   Lcd.CustomChar(0, rows);
-  const std::string fill(Lcd.SizeX() > 0 ? static_cast<size_t>(Lcd.SizeX()) : 0,
+  const std::string fill(static_cast<size_t>(app::DisplayColumns(Lcd)),
                          static_cast<char>(Lcd.CharCodes()[0]));
-  for (std::int32_t i = 0; i < Lcd.SizeY(); ++i) {
+  for (std::int32_t i = 0; i < app::DisplayRows(Lcd); ++i) {
     Lcd.WriteAt(0, static_cast<std::uint8_t>(i), fill);  // the row goes as a byte
   }
 }

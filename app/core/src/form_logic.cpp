@@ -56,6 +56,22 @@ std::int32_t SizeFieldToInt(const std::string& text, std::int32_t fallback) {
   return static_cast<std::int32_t>(negative ? 0u - pattern : pattern);
 }
 
+namespace {
+
+std::int32_t LowByte(std::int32_t value) {
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(value) & 0xFFu);
+}
+
+}  // namespace
+
+std::int32_t DisplayColumns(const TQuorvel& lcd) {
+  return LowByte(lcd.SizeX());
+}
+
+std::int32_t DisplayRows(const TQuorvel& lcd) {
+  return LowByte(lcd.SizeY());
+}
+
 std::string FitLine(const std::string& line, std::int32_t width) {
   if (width <= 0) return {};
   std::string fitted = line.substr(0, static_cast<size_t>(width));

@@ -366,6 +366,55 @@ class MainFormTest : public QObject {
     QCOMPARE(Calls(*recorder_).first(), init);
   }
 
+  void sizeFieldsAtTheExtremesSizeRowsByWhatInitSent_data() {
+    QTest::addColumn<QString>("sizeX");
+    QTest::addColumn<QString>("sizeY");
+    QTest::addColumn<int>("columns");  // the low bytes Init sends
+    QTest::addColumn<int>("rows");
+    QTest::newRow("largest by 300") << "2147483647"
+                                    << "300" << 255 << 44;
+    QTest::newRow("smallest by largest") << "-2147483648"
+                                         << "2147483647" << 0 << 255;
+    QTest::newRow("300 by smallest") << "300"
+                                     << "-2147483648" << 44 << 0;
+  }
+
+  void sizeFieldsAtTheExtremesSizeRowsByWhatInitSent() {
+    QFETCH(QString, sizeX);
+    QFETCH(QString, sizeY);
+    QFETCH(int, columns);
+    QFETCH(int, rows);
+    Choose(QStringLiteral("recorder.dll"));
+    Find<QLineEdit>("eSizex")->setText(sizeX);
+    Find<QLineEdit>("esizey")->setText(sizeY);
+    recorder_->Reset();
+    Click("Button1");
+    QCOMPARE(Calls(*recorder_).first(),
+             QStringLiteral("Init(%1,%2,\"rec:1\",flag=0)").arg(columns).arg(rows));
+
+    // Every memo line is written, also past the last row, each fitted to the columns.
+    const QStringList lines = {"first", "second line", "third"};
+    Find<QPlainTextEdit>("Txt")->setPlainText(lines.join('\n'));
+    QStringList expected;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+      expected << QStringLiteral("SetPosition(1,%1)").arg(i + 1)
+               << "Write(\"" + lines[i].leftJustified(columns, ' ', true) + "\")";
+    }
+    recorder_->Reset();
+    Click("Button2");
+    QCOMPARE(Calls(*recorder_), expected);
+
+    // "Тест" fills exactly the rows and columns the driver was told of.
+    expected = QStringList{"CustomChar(1,[4,10,10,21,21,10,10,4])"};
+    for (int i = 0; i < rows; ++i) {
+      expected << QStringLiteral("SetPosition(1,%1)").arg(i + 1)
+               << "Write(\"" + Repeat("\\xC9", columns) + "\")";
+    }
+    recorder_->Reset();
+    Click("Button3");
+    QCOMPARE(Calls(*recorder_), expected);
+  }
+
   void textReachesTheDriverOneBytePerCharacter() {
     Choose(QStringLiteral("recorder.dll"));
     Find<QLineEdit>("eSizex")->setText(QStringLiteral("8"));

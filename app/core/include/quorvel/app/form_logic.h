@@ -17,6 +17,12 @@ namespace quorvel::app {
 // as a 32-bit two's-complement pattern (then negated by a "-").
 std::int32_t SizeFieldToInt(const std::string& text, std::int32_t fallback);
 
+// The display size the driver was given: Init sends only the low byte of SizeX and SizeY, so
+// the display has 0..255 columns and rows whatever the 32-bit fields hold. Handlers size what
+// they write by these, never by SizeX and SizeY themselves.
+std::int32_t DisplayColumns(const TQuorvel& lcd);
+std::int32_t DisplayRows(const TQuorvel& lcd);
+
 // A display row: `line` padded with blanks or cut to exactly `width` characters (empty when
 // width <= 0). Characters are bytes.
 std::string FitLine(const std::string& line, std::int32_t width);
