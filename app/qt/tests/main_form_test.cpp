@@ -415,16 +415,35 @@ class MainFormTest : public QObject {
     QCOMPARE(Calls(*recorder_), expected);
   }
 
+  void textReachesTheDriverOneBytePerCharacter_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("sent");  // as the recorder logs it
+    QTest::addColumn<int>("bytes");     // how many bytes that is
+    QTest::newRow("outside Latin-1")
+        << QString::fromUtf8("\u0422\u0435\u0441\u0442 \u00e9") << "???? \\xE9" << 6;
+    QTest::newRow("beyond 16 bits") << QString::fromUtf8("a\U0001F600b\U00010348c") << "a?b?c" << 5;
+    QTest::newRow("combining accent") << QString::fromUtf8("cafe\u0301!") << "caf\\xE9!" << 5;
+    QTest::newRow("accent Latin-1 cannot compose")
+        << QString::fromUtf8("q\u0301e\u0300") << "q?\\xE8" << 3;
+  }
+
   void textReachesTheDriverOneBytePerCharacter() {
+    QFETCH(QString, text);
+    QFETCH(QString, sent);
+    QFETCH(int, bytes);
     Choose(QStringLiteral("recorder.dll"));
     Find<QLineEdit>("eSizex")->setText(QStringLiteral("8"));
-    Click("Button1");
+    Find<QLineEdit>("eparams")->setText(text);
     recorder_->Reset();
-    Find<QPlainTextEdit>("Txt")->setPlainText(
-        QString::fromUtf8("\u0422\u0435\u0441\u0442 \u00e9\n"));
+    Click("Button1");
+    QCOMPARE(Calls(*recorder_).first(), "Init(8,2,\"" + sent + "\",flag=0)");
+
+    // The last, empty line of the memo is not counted.
+    Find<QPlainTextEdit>("Txt")->setPlainText(text + "\n");
+    recorder_->Reset();
     Click("Button2");
-    // Cyrillic is outside Latin-1; the last, empty line is not counted.
-    QCOMPARE(Calls(*recorder_), QStringList({"SetPosition(1,1)", "Write(\"???? \\xE9  \")"}));
+    QCOMPARE(Calls(*recorder_),
+             QStringList({"SetPosition(1,1)", "Write(\"" + sent + Repeat(" ", 8 - bytes) + "\")"}));
   }
 
   void wrappedLinesAreWrittenAsShown() {
