@@ -14,6 +14,7 @@
 #include <QSlider>
 #include <QToolButton>
 #include <algorithm>
+#include <limits>
 #include <map>
 #include <vector>
 
@@ -64,8 +65,13 @@ QWidget* CreateControl(const ControlInfo& control, QWidget* parent) {
       combo->setView(list);
       return combo;
     }
-    case ControlKind::Edit:
-      return new QLineEdit(caption, parent);
+    case ControlKind::Edit: {
+      auto* edit = new QLineEdit(caption, parent);
+      // No limit of its own (Qt's default cuts at 32767 characters): the parameter field holds
+      // all of a driver's default parameters, and Init sends all of it.
+      edit->setMaxLength(std::numeric_limits<int>::max());
+      return edit;
+    }
     case ControlKind::Memo: {
       auto* memo = new QPlainTextEdit(caption, parent);
       memo->setLineWrapMode(QPlainTextEdit::WidgetWidth);

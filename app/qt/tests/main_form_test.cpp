@@ -40,6 +40,7 @@ constexpr PlacedDriver kPlaced[] = {
     {"rec_no_setposition", "bad_recorder.dll"},
     {"rec_init_fails", "failing_recorder.dll"},
     {"rec_own_codes", "zero_codes_recorder.dll"},
+    {"rec_long_params", "long_params_recorder.dll"},
 };
 
 using quorvel::platform::ProgramFolder;
@@ -331,6 +332,18 @@ class MainFormTest : public QObject {
     QCOMPARE(boxes_[0].text, QStringLiteral("Error while initialization!"));
     QCOMPARE(Calls(failing), QStringList({"Init(16,2,\"rec:1\",flag=0)"}));
     QCOMPARE(Find<QSlider>("tbBright")->value(), 128);
+  }
+
+  void longDefaultParametersAreShownAndSentWhole() {
+    Recorder longParams = Recorder::AtPath(ProgramFolder() + "long_params_recorder.dll");
+    Choose(QStringLiteral("long_params_recorder.dll"));
+    const QString given = QString::fromStdString(form_->Lcd.DefaultParamsText());
+    QVERIFY(given.size() > 65535);
+    QCOMPARE(Find<QLabel>("lDefParam")->text(), given);
+    QCOMPARE(Find<QLineEdit>("eparams")->text(), given);
+    longParams.Reset();
+    Click("Button1");
+    QCOMPARE(Calls(longParams).first(), "Init(16,2,\"" + given + "\",flag=0)");
   }
 
   void nonNumericSizesFallBackToSixteenByTwo_data() {
