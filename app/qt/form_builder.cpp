@@ -1,5 +1,6 @@
 #include "form_builder.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFontDatabase>
@@ -12,6 +13,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSlider>
+#include <QStyle>
+#include <QStyleFactory>
 #include <QToolButton>
 #include <algorithm>
 #include <limits>
@@ -155,6 +158,17 @@ QIcon ProgramIcon() {
   icon.addPixmap(QPixmap(quorvel_icon_32));
   icon.addPixmap(QPixmap(quorvel_icon_16));
   return icon;
+}
+
+void SetUpApplication() {
+  if (QStyle* style = QStyleFactory::create(QStringLiteral("Windows"))) {
+    QApplication::setStyle(style);  // the classic, unthemed look
+  }
+  QApplication::setApplicationName(QStringLiteral("QuorvelDemo"));
+  QApplication::setDesktopFileName(QStringLiteral("quorvel-demo"));
+  // No application display name: the platform would append it to every window title that does
+  // not already end with it, and the "Error" box would be captioned "Error — Quorvel Demo". The
+  // windows and boxes carry their full titles themselves.
 }
 
 QFont WindowFont() {

@@ -101,10 +101,10 @@ void TMainForm::RunHandler(Handler handler) {
     handler();
   } catch (const std::exception& error) {
     ShowMessageBox(QString::fromLocal8Bit(app::ErrorBoxText(error.what())),
-                   QGuiApplication::applicationDisplayName());
+                   ToQString(app::kAppTitle));
   } catch (...) {
     ShowMessageBox(QString::fromStdString(app::ErrorBoxText("Unexpected error")),
-                   QGuiApplication::applicationDisplayName());
+                   ToQString(app::kAppTitle));
   }
 }
 
@@ -114,6 +114,7 @@ void TMainForm::ShowMessageBox(const QString& text, const QString& caption) {
     return;
   }
   QMessageBox box(QMessageBox::Critical, caption, text, QMessageBox::Ok, this);
+  box.setTextFormat(Qt::PlainText);  // a file named "<b>x.dll" keeps its "<b>"
   box.exec();
 }
 

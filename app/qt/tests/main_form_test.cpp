@@ -11,7 +11,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSlider>
-#include <QStyleFactory>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -19,6 +18,7 @@
 #include <memory>
 #include <optional>
 
+#include "form_builder.h"
 #include "main_form.h"
 #include "quorvel/app/form_layout.h"
 #include "quorvel/app/form_logic.h"
@@ -109,8 +109,7 @@ class MainFormTest : public QObject {
 
  private slots:
   void initTestCase() {
-    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Windows")));
-    QApplication::setApplicationDisplayName(QStringLiteral("Quorvel Demo"));
+    quorvel::demo::SetUpApplication();
     PlaceDrivers();
   }
 
