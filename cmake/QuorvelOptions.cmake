@@ -12,6 +12,11 @@ if(QUORVEL_SANITIZE)
   target_link_options(quorvel_options INTERFACE -fsanitize=address,undefined)
 endif()
 
+# Coverage for libFuzzer in all of the project's code; the fuzz targets link the fuzzer itself.
+if(QUORVEL_BUILD_FUZZ)
+  target_compile_options(quorvel_options INTERFACE -fsanitize=fuzzer-no-link)
+endif()
+
 # A driver library: built with the ".dll" suffix on every platform, since drivers are discovered
 # as "*.dll" files, and on Windows exporting undecorated stdcall names (DISPLAYDLL_Init rather
 # than _DISPLAYDLL_Init@16), which is what the loader looks up.

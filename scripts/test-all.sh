@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what the project needs, then builds and runs every suite: native, with address and
-# undefined-behaviour sanitizers, and the 32-bit Windows build under wine; finally makes the
-# Windows zip.
+# undefined-behaviour sanitizers, and the 32-bit Windows build under wine; then runs each fuzz
+# target for a few seconds, and makes the Windows zip.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -25,6 +25,9 @@ for preset in dev asan win32; do
   cmake --build --preset "$preset"
   ctest --preset "$preset"
 done
+
+# A short run of each fuzz target: a smoke test that they build, run and find nothing at once.
+scripts/fuzz.sh 5
 
 echo "=== win32 zip ==="
 cmake --workflow --preset win32-zip >/dev/null

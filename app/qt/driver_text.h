@@ -1,5 +1,5 @@
 // Text crosses into and out of drivers one byte per character: through Latin-1 on Linux (a
-// character outside it becomes "?"), through the ANSI code page on Windows.
+// character outside it becomes one "?"), through the ANSI code page on Windows.
 #pragma once
 
 #include <QString>
@@ -8,10 +8,19 @@
 namespace quorvel::demo {
 
 inline std::string ToDriverText(const QString& text) {
+  // Composed first: a letter typed or pasted with a combining accent (e + U+0301) is the one
+  // character the code page has (é), not a letter and a "?".
+  const QString composed = text.normalized(QString::NormalizationForm_C);
 #ifdef Q_OS_WIN
-  return text.toLocal8Bit().toStdString();
+  return composed.toLocal8Bit().toStdString();
 #else
-  return text.toLatin1().toStdString();
+  // By code point, not by UTF-16 unit: a character beyond U+FFFF is one character, one "?".
+  std::string bytes;
+  bytes.reserve(static_cast<size_t>(composed.size()));
+  for (const char32_t code : composed.toUcs4()) {
+    bytes += code <= 0xFF ? static_cast<char>(code) : '?';
+  }
+  return bytes;
 #endif
 }
 

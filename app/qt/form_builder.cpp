@@ -1,5 +1,6 @@
 #include "form_builder.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFontDatabase>
@@ -12,8 +13,11 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSlider>
+#include <QStyle>
+#include <QStyleFactory>
 #include <QToolButton>
 #include <algorithm>
+#include <limits>
 #include <map>
 #include <vector>
 
@@ -64,8 +68,13 @@ QWidget* CreateControl(const ControlInfo& control, QWidget* parent) {
       combo->setView(list);
       return combo;
     }
-    case ControlKind::Edit:
-      return new QLineEdit(caption, parent);
+    case ControlKind::Edit: {
+      auto* edit = new QLineEdit(caption, parent);
+      // No limit of its own (Qt's default cuts at 32767 characters): the parameter field holds
+      // all of a driver's default parameters, and Init sends all of it.
+      edit->setMaxLength(std::numeric_limits<int>::max());
+      return edit;
+    }
     case ControlKind::Memo: {
       auto* memo = new QPlainTextEdit(caption, parent);
       memo->setLineWrapMode(QPlainTextEdit::WidgetWidth);
@@ -149,6 +158,17 @@ QIcon ProgramIcon() {
   icon.addPixmap(QPixmap(quorvel_icon_32));
   icon.addPixmap(QPixmap(quorvel_icon_16));
   return icon;
+}
+
+void SetUpApplication() {
+  if (QStyle* style = QStyleFactory::create(QStringLiteral("Windows"))) {
+    QApplication::setStyle(style);  // the classic, unthemed look
+  }
+  QApplication::setApplicationName(QStringLiteral("QuorvelDemo"));
+  QApplication::setDesktopFileName(QStringLiteral("quorvel-demo"));
+  // No application display name: the platform would append it to every window title that does
+  // not already end with it, and the "Error" box would be captioned "Error — Quorvel Demo". The
+  // windows and boxes carry their full titles themselves.
 }
 
 QFont WindowFont() {

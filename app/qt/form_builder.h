@@ -22,4 +22,8 @@ QIcon ProgramIcon();
 // The window font: Tahoma at 11 pixels where installed, the system's sans-serif otherwise.
 QFont WindowFont();
 
+// The application-wide settings the program starts with: the classic style and the names the
+// program goes by. Call once the QApplication exists.
+void SetUpApplication();
+
 }  // namespace quorvel::demo

@@ -101,10 +101,10 @@ void TMainForm::RunHandler(Handler handler) {
     handler();
   } catch (const std::exception& error) {
     ShowMessageBox(QString::fromLocal8Bit(app::ErrorBoxText(error.what())),
-                   QGuiApplication::applicationDisplayName());
+                   ToQString(app::kAppTitle));
   } catch (...) {
     ShowMessageBox(QString::fromStdString(app::ErrorBoxText("Unexpected error")),
-                   QGuiApplication::applicationDisplayName());
+                   ToQString(app::kAppTitle));
   }
 }
 
@@ -114,6 +114,7 @@ void TMainForm::ShowMessageBox(const QString& text, const QString& caption) {
     return;
   }
   QMessageBox box(QMessageBox::Critical, caption, text, QMessageBox::Ok, this);
+  box.setTextFormat(Qt::PlainText);  // a file named "<b>x.dll" keeps its "<b>"
   box.exec();
 }
 
@@ -187,26 +188,17 @@ QStringList TMainForm::TxtLines() const {
 }
 
 void TMainForm::Button2Click() {
-  Lcd.SetPosX(0);
-  const QStringList lines = TxtLines();
-  for (qsizetype i = 0; i < lines.size(); ++i) {
-    const std::string row = app::FitLine(ToDriverText(lines[i]), Lcd.SizeX());
-    Lcd.SetPosY(static_cast<std::int32_t>(i));
-    Lcd.Write(row);
-  }
+  std::vector<std::string> lines;
+  for (const QString& line : TxtLines()) lines.push_back(ToDriverText(line));
+  app::WriteLines(Lcd, lines);
 }
 
 void TMainForm::Button3Click() {
-  const TCustomCharRows rows = app::PackGrid([this](int row, int bit) {
-    const auto* cell = findChild<QAbstractButton*>(QString::fromStdString(app::CellName(row, bit)));
-    return cell && cell->isChecked();
-  });
-  Lcd.CustomChar(0, rows);
-  const std::string fill(Lcd.SizeX() > 0 ? static_cast<size_t>(Lcd.SizeX()) : 0,
-                         static_cast<char>(Lcd.CharCodes()[0]));
-  for (std::int32_t i = 0; i < Lcd.SizeY(); ++i) {
-    Lcd.WriteAt(0, static_cast<std::uint8_t>(i), fill);  // the row goes as a byte
-  }
+  app::FillWithCustomChar(Lcd, app::PackGrid([this](int row, int bit) {
+                            const auto* cell = findChild<QAbstractButton*>(
+                                QString::fromStdString(app::CellName(row, bit)));
+                            return cell && cell->isChecked();
+                          }));
 }
 
 void TMainForm::Button4Click() {

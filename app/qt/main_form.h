@@ -24,8 +24,8 @@ class TMainForm : public QWidget {
  public:
   explicit TMainForm(QWidget* parent = nullptr);
 
-  // Shows a modal box with the error icon and an OK button. Replaceable, so that tests can see
-  // what a person would be told.
+  // Shows a modal box with the error icon, an OK button and `text` as plain text. Replaceable,
+  // so that tests can see what a person would be told.
   using MessageBoxFn = std::function<void(const QString& text, const QString& caption)>;
   void SetMessageBox(MessageBoxFn show) { messageBox_ = std::move(show); }
 

@@ -344,26 +344,16 @@ void TMainForm::Button1Click() {
 }
 
 void TMainForm::Button2Click() {
-  Lcd.SetPosX(0);
-  const std::vector<std::wstring> lines = TxtLines();
-  for (size_t i = 0; i < lines.size(); ++i) {
-    const std::string row = app::FitLine(ToAnsi(lines[i]), Lcd.SizeX());
-    Lcd.SetPosY(static_cast<std::int32_t>(i));
-    Lcd.Write(row);
-  }
+  std::vector<std::string> lines;
+  for (const std::wstring& line : TxtLines()) lines.push_back(ToAnsi(line));
+  app::WriteLines(Lcd, lines);
 }
 
 void TMainForm::Button3Click() {
-  const TCustomCharRows rows = app::PackGrid([this](int row, int bit) {
-    HWND cell = FindComponent(app::CellName(row, bit));
-    return cell && ::SendMessageW(cell, BM_GETCHECK, 0, 0) == BST_CHECKED;
-  });
-  Lcd.CustomChar(0, rows);
-  const std::string fill(Lcd.SizeX() > 0 ? static_cast<size_t>(Lcd.SizeX()) : 0,
-                         static_cast<char>(Lcd.CharCodes()[0]));
-  for (std::int32_t i = 0; i < Lcd.SizeY(); ++i) {
-    Lcd.WriteAt(0, static_cast<std::uint8_t>(i), fill);  // the row goes as a byte
-  }
+  app::FillWithCustomChar(Lcd, app::PackGrid([this](int row, int bit) {
+                            HWND cell = FindComponent(app::CellName(row, bit));
+                            return cell && ::SendMessageW(cell, BM_GETCHECK, 0, 0) == BST_CHECKED;
+                          }));
 }
 
 void TMainForm::Button4Click() {

@@ -2,13 +2,76 @@
 
 #include <dirent.h>
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <climits>
+#include <cstdint>
+#include <filesystem>
+#include <system_error>
 #include <vector>
 
+#include "elf_check.h"
+
 namespace quorvel::platform {
+
+namespace {
+
+class FileDescriptor {
+ public:
+  explicit FileDescriptor(int fd) : fd_(fd) {}
+  ~FileDescriptor() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  FileDescriptor(const FileDescriptor&) = delete;
+  FileDescriptor& operator=(const FileDescriptor&) = delete;
+  int get() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+// The first `size` bytes of the file; false when it holds fewer (it changed since it was
+// measured) or cannot be read.
+bool ReadHead(int fd, std::uint64_t size, std::vector<std::uint8_t>& head) {
+  head.resize(static_cast<size_t>(size));
+  size_t done = 0;
+  while (done < head.size()) {
+    const ssize_t got =
+        ::pread(fd, head.data() + done, head.size() - done, static_cast<off_t>(done));
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return false;
+    done += static_cast<size_t>(got);
+  }
+  return true;
+}
+
+// The loader maps a library's segments as its headers describe them, and the process dies on
+// the first touch of a part that lies past the end of a cut-short file. Only a regular file
+// whose headers pass the check goes to the loader. Opened without blocking, so that a named
+// pipe cannot hold the program up.
+bool LoaderMayTake(const std::string& path) {
+  const FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  struct stat info {};
+  if (file.get() < 0 || ::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
+  const auto size = static_cast<std::uint64_t>(info.st_size);
+
+  // The headers of any real library lie in its first page; a table further in is read after.
+  constexpr std::uint64_t kFirstRead = 4096;
+  std::vector<std::uint8_t> head;
+  std::uint64_t wanted = std::min(size, kFirstRead);
+  for (;;) {
+    if (!ReadHead(file.get(), wanted, head)) return false;
+    const elf::Result result = elf::Check(head, size, elf::HostTarget());
+    if (result.verdict != elf::Verdict::NeedMore) return result.verdict == elf::Verdict::Loadable;
+    wanted = result.head_needed;  // always more than was read, and within the file
+  }
+}
+
+}  // namespace
 
 bool FileExists(const std::string& path) {
   struct stat info {};
@@ -16,9 +79,24 @@ bool FileExists(const std::string& path) {
 }
 
 LibraryHandle LoadLibraryFile(const std::string& path) {
-  // dlopen searches the library path for a name without a slash; "./" pins it to the file.
-  const std::string explicit_path = path.find('/') == std::string::npos ? "./" + path : path;
-  return ::dlopen(explicit_path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  // The loader hands back an already-loaded library for the name it was opened with, and a
+  // relative name such as "./x.dll" is the same name in every folder. Made absolute (current
+  // folder plus name, links left as they are), the name means the one file tested for; and a
+  // name with a slash is never looked for along the library search path.
+  std::string full_path = path;
+  if (path.empty() || path.front() != '/') {
+    std::error_code error;
+    std::string folder = std::filesystem::current_path(error).string();
+    if (error) return nullptr;
+    if (folder.empty() || folder.back() != '/') folder += '/';
+    full_path = folder + path;
+  }
+  if (!LoaderMayTake(full_path)) return nullptr;
+  return ::dlopen(full_path.c_str(), RTLD_NOW | RTLD_LOCAL);
+}
+
+void UnloadLibrary(LibraryHandle library) {
+  if (library) ::dlclose(library);
 }
 
 void* FindEntryPoint(LibraryHandle library, const char* name) {

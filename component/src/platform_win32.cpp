@@ -44,6 +44,10 @@ LibraryHandle LoadLibraryFile(const std::string& path) {
   return reinterpret_cast<LibraryHandle>(module);
 }
 
+void UnloadLibrary(LibraryHandle library) {
+  if (library) ::FreeLibrary(static_cast<HMODULE>(library));
+}
+
 void* FindEntryPoint(LibraryHandle library, const char* name) {
   if (!library) return nullptr;
   return reinterpret_cast<void*>(::GetProcAddress(static_cast<HMODULE>(library), name));

@@ -42,6 +42,10 @@ void TQuorvel::SetDLLName(const std::string& name) {
   // Look up into a fresh table: a rejected library must never be driven.
   const TEntryPoints found = LookUpEntryPoints(LibraryHandle_);
   if (!found.Init || !found.Write || !found.SetPosition) {
+    // Nothing points into it, so it goes at once: otherwise the loader would hand the same
+    // library back when its author chooses the corrected file again.
+    platform::UnloadLibrary(LibraryHandle_);
+    LibraryHandle_ = nullptr;
     throw EQuorvelException(Quoted("Wrong dll file ", name));
   }
   EntryPoints_ = found;

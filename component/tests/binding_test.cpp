@@ -4,7 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cstdint>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
 #include "quorvel/quorvel.h"
 #include "test_support.h"
@@ -137,6 +145,63 @@ TEST(Binding, SameLibraryWrittenDifferentlyBindsAgain) {
   EXPECT_THAT(recorder.Calls(), ElementsAre("DriverName()", "Usage()", "DefaultParameters()"));
 }
 
+// Damaged driver files, made from the stripped recorder (a driver as a release build ships it)
+// the way half-copied, half-built or misplaced drivers look.
+using Damage = void (*)(std::string& bytes);
+
+std::string DamagedCopy(const TempDir& dir, const std::string& file, Damage damage) {
+  std::ifstream original(DriverPath("rec_stripped"), std::ios::binary);
+  std::string bytes{std::istreambuf_iterator<char>(original), std::istreambuf_iterator<char>()};
+  damage(bytes);
+  return dir.WriteFile(file, bytes);
+}
+
+template <size_t Length>
+void CutTo(std::string& bytes) {
+  bytes.resize(Length);
+}
+
+template <size_t Numerator, size_t Denominator>
+void CutToPart(std::string& bytes) {
+  bytes.resize(bytes.size() * Numerator / Denominator);
+}
+
+void PutLittleEndian16(std::string& bytes, size_t at, std::uint16_t value) {
+  bytes.at(at) = static_cast<char>(value & 0xFF);
+  bytes.at(at + 1) = static_cast<char>(value >> 8);
+}
+
+#ifdef _WIN32
+size_t PeHeaderAt(const std::string& bytes) {
+  size_t at = 0;
+  for (size_t i = 0; i < 4; ++i)
+    at |= static_cast<size_t>(static_cast<unsigned char>(bytes.at(0x3C + i))) << (8 * i);
+  return at;
+}
+// A 64-bit machine in the file header; the optional header's PE32+ magic.
+void ForeignMachine(std::string& bytes) {
+  PutLittleEndian16(bytes, PeHeaderAt(bytes) + 4, 0x8664);
+}
+void ForeignClass(std::string& bytes) {
+  PutLittleEndian16(bytes, PeHeaderAt(bytes) + 24, 0x20B);
+}
+#else
+// An AArch64 machine; the 32-bit class.
+void ForeignMachine(std::string& bytes) {
+  PutLittleEndian16(bytes, 18, 183);
+}
+void ForeignClass(std::string& bytes) {
+  bytes.at(4) = 1;
+}
+#endif
+
+// The file's first four bytes, so that it passes for the format at a glance, then noise.
+void Noise(std::string& bytes) {
+  std::minstd_rand random(8);
+  bytes.resize(8192);
+  for (size_t i = 4; i < bytes.size(); ++i) bytes[i] = static_cast<char>(random() & 0xFF);
+}
+
 // Every failure: its exact message, and the bound driver surviving it untouched.
 struct FailureCase {
   const char* label;
@@ -160,7 +225,43 @@ const FailureCase kFailures[] = {
     {"empty file", [](const TempDir& dir) { return dir.WriteFile("empty.dll", ""); },
      "Could not load dll ", true},
     {"library without DISPLAYDLL_SetPosition",
-     [](const TempDir&) { return DriverPath("rec_no_setposition"); }, "Wrong dll file ", false},
+     [](const TempDir&) { return DriverPath("rec_no_setposition"); }, "Wrong dll file ", true},
+    {"driver cut to 40 bytes",
+     [](const TempDir& dir) { return DamagedCopy(dir, "cut40.dll", CutTo<40>); },
+     "Could not load dll ", true},
+    {"driver cut to 64 bytes",
+     [](const TempDir& dir) { return DamagedCopy(dir, "cut64.dll", CutTo<64>); },
+     "Could not load dll ", true},
+    {"driver cut to 1 KB",
+     [](const TempDir& dir) { return DamagedCopy(dir, "cut1k.dll", CutTo<1024>); },
+     "Could not load dll ", true},
+    {"driver cut to 4 KB",
+     [](const TempDir& dir) { return DamagedCopy(dir, "cut4k.dll", CutTo<4096>); },
+     "Could not load dll ", true},
+    {"driver cut to half",
+     [](const TempDir& dir) { return DamagedCopy(dir, "half.dll", CutToPart<1, 2>); },
+     "Could not load dll ", true},
+    {"driver cut to three quarters",
+     [](const TempDir& dir) { return DamagedCopy(dir, "three_quarters.dll", CutToPart<3, 4>); },
+     "Could not load dll ", true},
+    {"driver for another machine",
+     [](const TempDir& dir) { return DamagedCopy(dir, "machine.dll", ForeignMachine); },
+     "Could not load dll ", true},
+    {"driver of the other class",
+     [](const TempDir& dir) { return DamagedCopy(dir, "class.dll", ForeignClass); },
+     "Could not load dll ", true},
+    {"noise after the format's first bytes",
+     [](const TempDir& dir) { return DamagedCopy(dir, "noise.dll", Noise); }, "Could not load dll ",
+     true},
+#ifndef _WIN32
+    {"named pipe",
+     [](const TempDir& dir) {
+       const auto pipe = dir.Path() / "pipe.dll";
+       ::mkfifo(pipe.c_str(), 0600);
+       return pipe.string();
+     },
+     "Could not load dll ", true},
+#endif
 };
 
 class BindingFailure : public ::testing::TestWithParam<FailureCase> {};
@@ -213,7 +314,7 @@ TEST(Binding, RejectedLibraryIsNeverDriven) {
   TQuorvel lcd;
   lcd.SetDLLName(bound.Path());
   EXPECT_EQ(BindingError(lcd, rejected.Path()), "Wrong dll file \"" + rejected.Path() + "\"");
-  EXPECT_EQ(lcd.LibraryHandle(), rejected.Handle());
+  EXPECT_EQ(lcd.LibraryHandle(), nullptr);
   bound.Reset();
 
   ASSERT_TRUE(lcd.Init());
@@ -223,6 +324,29 @@ TEST(Binding, RejectedLibraryIsNeverDriven) {
   EXPECT_THAT(rejected.Calls(), IsEmpty());
   EXPECT_EQ(bound.Calls().front(), "Init(0,0,\"\",flag=0)");
   EXPECT_EQ(bound.Calls().back(), "Done()");
+}
+
+TEST(Binding, RejectedLibraryIsUnloadedSoItsCorrectedFileBinds) {
+  TempDir dir;
+  const std::string path = (dir.Path() / "driver.dll").string();
+  std::filesystem::copy_file(DriverPath("rec_no_setposition"), path);
+  TQuorvel lcd;
+  EXPECT_EQ(BindingError(lcd, path), "Wrong dll file \"" + path + "\"");
+  // Still loaded, the library would be changed under the process by the rewrite below.
+  ASSERT_EQ(lcd.LibraryHandle(), nullptr);
+
+  // The author mends the driver and writes it over the same file (which Windows allows only
+  // once nothing has it loaded), then chooses it again.
+  std::filesystem::copy_file(DriverPath("rec_full"), path,
+                             std::filesystem::copy_options::overwrite_existing);
+  lcd.SetDLLName(path);
+  EXPECT_EQ(lcd.DLLName(), path);
+  EXPECT_EQ(lcd.DriverNameText(), "Recorder rec_full");
+  ASSERT_TRUE(lcd.Init());
+  const Recorder mended = Recorder::AtPath(path);
+  EXPECT_EQ(mended.Handle(), lcd.LibraryHandle());
+  lcd.WriteAt(0, 0, "mended");
+  EXPECT_THAT(mended.Calls(), ElementsAre("SetPosition(1,1)", "Write(\"mended\")"));
 }
 
 TEST(Binding, FailureBeforeAnyBindingLeavesTheComponentUnbound) {
@@ -264,6 +388,27 @@ TEST(RelativeName, LoadsTheFileInTheCurrentFolderNotASystemLibrary) {
   TQuorvel lcd;
   EXPECT_EQ(BindingError(lcd, kSystemLibraryName),
             std::string("Could not load dll \"") + kSystemLibraryName + "\"");
+}
+
+TEST(RelativeName, SameNameInAnotherFolderLoadsThatFoldersFile) {
+  // The name is the same in both folders; the file each existence test sees differs.
+  TempDir a;
+  TempDir b;
+  std::filesystem::copy_file(DriverPath("rec_full"), a.Path() / "x.dll");
+  std::filesystem::copy_file(DriverPath("rec_own_codes"), b.Path() / "x.dll");
+  TQuorvel in_a;
+  TQuorvel in_b;
+  {
+    ScopedCurrentDir cwd(a.Path());
+    in_a.SetDLLName("x.dll");
+  }
+  {
+    ScopedCurrentDir cwd(b.Path());
+    in_b.SetDLLName("x.dll");
+  }
+  EXPECT_EQ(in_a.DriverNameText(), "Recorder rec_full");
+  EXPECT_EQ(in_b.DriverNameText(), "Recorder rec_own_codes");
+  EXPECT_NE(in_a.LibraryHandle(), in_b.LibraryHandle());
 }
 
 TEST(RelativeName, BindsACopyOfADriverInTheCurrentFolder) {

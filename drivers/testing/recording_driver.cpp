@@ -62,6 +62,27 @@ DISPLAYDLL_API(void) DISPLAYDLL_SetPosition(int32_t column, int32_t row) {
 // --- Optional entry points ------------------------------------------------------------------
 #ifndef QUORVEL_REC_REQUIRED_ONLY
 
+namespace {
+
+#ifdef QUORVEL_REC_LONG_PARAMS
+// Longer than a one-line edit holds by default (32767 characters), and than 65535.
+const char* DefaultParametersText() {
+  static const std::string text = [] {
+    std::string built;
+    for (int i = 0; built.size() < 100000; ++i)
+      built += "key" + Number(i) + "=" + Number(7 * i) + ";";
+    return built;
+  }();
+  return text.c_str();
+}
+#elif !defined(QUORVEL_REC_NULL_TEXTS)
+const char* DefaultParametersText() {
+  return "rec:1";
+}
+#endif
+
+}  // namespace
+
 #ifdef QUORVEL_REC_NULL_TEXTS
 #define REC_TEXT(text) nullptr
 #else
@@ -80,7 +101,7 @@ DISPLAYDLL_API(const char*) DISPLAYDLL_Usage(void) {
 
 DISPLAYDLL_API(const char*) DISPLAYDLL_DefaultParameters(void) {
   Record("DefaultParameters()");
-  return REC_TEXT("rec:1");
+  return REC_TEXT(DefaultParametersText());
 }
 
 DISPLAYDLL_API(void) DISPLAYDLL_Done(void) {

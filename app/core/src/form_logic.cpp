@@ -52,6 +52,22 @@ std::int32_t SizeFieldToInt(const std::string& text, std::int32_t fallback) {
   return static_cast<std::int32_t>(negative ? 0u - pattern : pattern);
 }
 
+namespace {
+
+std::int32_t LowByte(std::int32_t value) {
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(value) & 0xFFu);
+}
+
+}  // namespace
+
+std::int32_t DisplayColumns(const TQuorvel& lcd) {
+  return LowByte(lcd.SizeX());
+}
+
+std::int32_t DisplayRows(const TQuorvel& lcd) {
+  return LowByte(lcd.SizeY());
+}
+
 std::string FitLine(const std::string& line, std::int32_t width) {
   if (width <= 0) return {};
   std::string fitted = line.substr(0, static_cast<size_t>(width));
@@ -69,6 +85,24 @@ TCustomCharRows PackGrid(const std::function<bool(int row, int bit)>& is_down) {
     rows[static_cast<size_t>(row)] = static_cast<std::uint8_t>(value);
   }
   return rows;
+}
+
+void WriteLines(TQuorvel& lcd, const std::vector<std::string>& lines) {
+  lcd.SetPosX(0);
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const std::string row = FitLine(lines[i], DisplayColumns(lcd));
+    lcd.SetPosY(static_cast<std::int32_t>(i));
+    lcd.Write(row);
+  }
+}
+
+void FillWithCustomChar(TQuorvel& lcd, const TCustomCharRows& rows) {
+  lcd.CustomChar(0, rows);
+  const std::string fill(static_cast<size_t>(DisplayColumns(lcd)),
+                         static_cast<char>(lcd.CharCodes()[0]));
+  for (std::int32_t i = 0; i < DisplayRows(lcd); ++i) {
+    lcd.WriteAt(0, static_cast<std::uint8_t>(i), fill);  // the row goes as a byte
+  }
 }
 
 std::string ErrorBoxText(const std::string& message) {

@@ -7,6 +7,7 @@
 #include <set>
 
 #include "quorvel/app/form_logic.h"
+#include "test_support.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -57,6 +58,36 @@ TEST(SizeField, FallbackIsTheCallersOwn) {
   EXPECT_EQ(SizeFieldToInt("rows", 2), 2);
   EXPECT_EQ(SizeFieldToInt("", -7), -7);
 }
+
+struct DisplaySizeCase {
+  std::int32_t size_x;
+  std::int32_t size_y;
+  std::int32_t columns;
+  std::int32_t rows;
+};
+
+class DisplaySize : public ::testing::TestWithParam<DisplaySizeCase> {};
+
+TEST_P(DisplaySize, IsTheSizeInitGaveTheDriver) {
+  const DisplaySizeCase& c = GetParam();
+  testing::Recorder recorder("rec_full");
+  TQuorvel lcd;
+  lcd.SetDLLName(recorder.Path());
+  lcd.SetSizeX(c.size_x);
+  lcd.SetSizeY(c.size_y);
+  EXPECT_EQ(DisplayColumns(lcd), c.columns);
+  EXPECT_EQ(DisplayRows(lcd), c.rows);
+  recorder.Reset();
+  ASSERT_TRUE(lcd.Init());
+  EXPECT_EQ(recorder.Calls().front(), "Init(" + std::to_string(DisplayColumns(lcd)) + "," +
+                                          std::to_string(DisplayRows(lcd)) + ",\"\",flag=0)");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DisplaySize,
+    ::testing::Values(DisplaySizeCase{16, 2, 16, 2}, DisplaySizeCase{300, 255, 44, 255},
+                      DisplaySizeCase{256, -1, 0, 255}, DisplaySizeCase{INT_MAX, INT_MIN, 255, 0},
+                      DisplaySizeCase{INT_MIN, 300, 0, 44}, DisplaySizeCase{-20, 0, 236, 0}));
 
 struct FitCase {
   const char* line;

@@ -11,7 +11,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSlider>
-#include <QStyleFactory>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -19,6 +18,7 @@
 #include <memory>
 #include <optional>
 
+#include "form_builder.h"
 #include "main_form.h"
 #include "quorvel/app/form_layout.h"
 #include "quorvel/app/form_logic.h"
@@ -40,6 +40,7 @@ constexpr PlacedDriver kPlaced[] = {
     {"rec_no_setposition", "bad_recorder.dll"},
     {"rec_init_fails", "failing_recorder.dll"},
     {"rec_own_codes", "zero_codes_recorder.dll"},
+    {"rec_long_params", "long_params_recorder.dll"},
 };
 
 using quorvel::platform::ProgramFolder;
@@ -108,8 +109,7 @@ class MainFormTest : public QObject {
 
  private slots:
   void initTestCase() {
-    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Windows")));
-    QApplication::setApplicationDisplayName(QStringLiteral("Quorvel Demo"));
+    quorvel::demo::SetUpApplication();
     PlaceDrivers();
   }
 
@@ -333,6 +333,18 @@ class MainFormTest : public QObject {
     QCOMPARE(Find<QSlider>("tbBright")->value(), 128);
   }
 
+  void longDefaultParametersAreShownAndSentWhole() {
+    Recorder longParams = Recorder::AtPath(ProgramFolder() + "long_params_recorder.dll");
+    Choose(QStringLiteral("long_params_recorder.dll"));
+    const QString given = QString::fromStdString(form_->Lcd.DefaultParamsText());
+    QVERIFY(given.size() > 65535);
+    QCOMPARE(Find<QLabel>("lDefParam")->text(), given);
+    QCOMPARE(Find<QLineEdit>("eparams")->text(), given);
+    longParams.Reset();
+    Click("Button1");
+    QCOMPARE(Calls(longParams).first(), "Init(16,2,\"" + given + "\",flag=0)");
+  }
+
   void nonNumericSizesFallBackToSixteenByTwo_data() {
     QTest::addColumn<QString>("sizeX");
     QTest::addColumn<QString>("sizeY");
@@ -366,16 +378,84 @@ class MainFormTest : public QObject {
     QCOMPARE(Calls(*recorder_).first(), init);
   }
 
+  void sizeFieldsAtTheExtremesSizeRowsByWhatInitSent_data() {
+    QTest::addColumn<QString>("sizeX");
+    QTest::addColumn<QString>("sizeY");
+    QTest::addColumn<int>("columns");  // the low bytes Init sends
+    QTest::addColumn<int>("rows");
+    QTest::newRow("largest by 300") << "2147483647"
+                                    << "300" << 255 << 44;
+    QTest::newRow("smallest by largest") << "-2147483648"
+                                         << "2147483647" << 0 << 255;
+    QTest::newRow("300 by smallest") << "300"
+                                     << "-2147483648" << 44 << 0;
+  }
+
+  void sizeFieldsAtTheExtremesSizeRowsByWhatInitSent() {
+    QFETCH(QString, sizeX);
+    QFETCH(QString, sizeY);
+    QFETCH(int, columns);
+    QFETCH(int, rows);
+    Choose(QStringLiteral("recorder.dll"));
+    Find<QLineEdit>("eSizex")->setText(sizeX);
+    Find<QLineEdit>("esizey")->setText(sizeY);
+    recorder_->Reset();
+    Click("Button1");
+    QCOMPARE(Calls(*recorder_).first(),
+             QStringLiteral("Init(%1,%2,\"rec:1\",flag=0)").arg(columns).arg(rows));
+
+    // Every memo line is written, also past the last row, each fitted to the columns.
+    const QStringList lines = {"first", "second line", "third"};
+    Find<QPlainTextEdit>("Txt")->setPlainText(lines.join('\n'));
+    QStringList expected;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+      expected << QStringLiteral("SetPosition(1,%1)").arg(i + 1)
+               << "Write(\"" + lines[i].leftJustified(columns, ' ', true) + "\")";
+    }
+    recorder_->Reset();
+    Click("Button2");
+    QCOMPARE(Calls(*recorder_), expected);
+
+    // "Тест" fills exactly the rows and columns the driver was told of.
+    expected = QStringList{"CustomChar(1,[4,10,10,21,21,10,10,4])"};
+    for (int i = 0; i < rows; ++i) {
+      expected << QStringLiteral("SetPosition(1,%1)").arg(i + 1)
+               << "Write(\"" + Repeat("\\xC9", columns) + "\")";
+    }
+    recorder_->Reset();
+    Click("Button3");
+    QCOMPARE(Calls(*recorder_), expected);
+  }
+
+  void textReachesTheDriverOneBytePerCharacter_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("sent");  // as the recorder logs it
+    QTest::addColumn<int>("bytes");     // how many bytes that is
+    QTest::newRow("outside Latin-1")
+        << QString::fromUtf8("\u0422\u0435\u0441\u0442 \u00e9") << "???? \\xE9" << 6;
+    QTest::newRow("beyond 16 bits") << QString::fromUtf8("a\U0001F600b\U00010348c") << "a?b?c" << 5;
+    QTest::newRow("combining accent") << QString::fromUtf8("cafe\u0301!") << "caf\\xE9!" << 5;
+    QTest::newRow("accent Latin-1 cannot compose")
+        << QString::fromUtf8("q\u0301e\u0300") << "q?\\xE8" << 3;
+  }
+
   void textReachesTheDriverOneBytePerCharacter() {
+    QFETCH(QString, text);
+    QFETCH(QString, sent);
+    QFETCH(int, bytes);
     Choose(QStringLiteral("recorder.dll"));
     Find<QLineEdit>("eSizex")->setText(QStringLiteral("8"));
-    Click("Button1");
+    Find<QLineEdit>("eparams")->setText(text);
     recorder_->Reset();
-    Find<QPlainTextEdit>("Txt")->setPlainText(
-        QString::fromUtf8("\u0422\u0435\u0441\u0442 \u00e9\n"));
+    Click("Button1");
+    QCOMPARE(Calls(*recorder_).first(), "Init(8,2,\"" + sent + "\",flag=0)");
+
+    // The last, empty line of the memo is not counted.
+    Find<QPlainTextEdit>("Txt")->setPlainText(text + "\n");
+    recorder_->Reset();
     Click("Button2");
-    // Cyrillic is outside Latin-1; the last, empty line is not counted.
-    QCOMPARE(Calls(*recorder_), QStringList({"SetPosition(1,1)", "Write(\"???? \\xE9  \")"}));
+    QCOMPARE(Calls(*recorder_),
+             QStringList({"SetPosition(1,1)", "Write(\"" + sent + Repeat(" ", 8 - bytes) + "\")"}));
   }
 
   void wrappedLinesAreWrittenAsShown() {

@@ -667,6 +667,57 @@ INSTANTIATE_TEST_SUITE_P(Cases, SizeFields,
                                            SizeCase{L"\u0662\u0660", L"2",
                                                     "Init(16,2,\"p\",flag=0)"}));
 
+struct ExtremeCase {
+  const wchar_t* size_x;
+  const wchar_t* size_y;
+  int columns;  // the low bytes Init sends
+  int rows;
+};
+class SizeExtremes : public MainFormTest, public ::testing::WithParamInterface<ExtremeCase> {};
+
+TEST_P(SizeExtremes, RowsAreSizedByWhatInitSent) {
+  const ExtremeCase& c = GetParam();
+  Choose(L"recorder.dll");
+  TypeInto("eSizex", c.size_x);
+  TypeInto("esizey", c.size_y);
+  recorder_->Reset();
+  Click("Button1");
+  ASSERT_FALSE(Calls(*recorder_).empty());
+  EXPECT_EQ(Calls(*recorder_)[0], "Init(" + std::to_string(c.columns) + "," +
+                                      std::to_string(c.rows) + ",\"rec:1\",flag=0)");
+
+  // Every memo line is written, also past the last row, each fitted to the columns.
+  const std::vector<std::string> lines = {"first", "second line", "third"};
+  TypeInto("Txt", L"first\rsecond line\rthird");
+  std::vector<std::string> expected;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    std::string row = lines[i].substr(0, static_cast<size_t>(c.columns));
+    row.resize(static_cast<size_t>(c.columns), ' ');
+    expected.push_back("SetPosition(1," + std::to_string(i + 1) + ")");
+    expected.push_back("Write(\"" + row + "\")");
+  }
+  recorder_->Reset();
+  Click("Button2");
+  EXPECT_EQ(Calls(*recorder_), expected);
+
+  // "Тест" fills exactly the rows and columns the driver was told of.
+  expected = {"CustomChar(1,[4,10,10,21,21,10,10,4])"};
+  std::string fill;
+  for (int i = 0; i < c.columns; ++i) fill += "\\xC9";
+  for (int i = 0; i < c.rows; ++i) {
+    expected.push_back("SetPosition(1," + std::to_string(i + 1) + ")");
+    expected.push_back("Write(\"" + fill + "\")");
+  }
+  recorder_->Reset();
+  Click("Button3");
+  EXPECT_EQ(Calls(*recorder_), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SizeExtremes,
+                         ::testing::Values(ExtremeCase{L"2147483647", L"300", 255, 44},
+                                           ExtremeCase{L"-2147483648", L"2147483647", 0, 255},
+                                           ExtremeCase{L"300", L"-2147483648", 44, 0}));
+
 TEST_F(MainFormTest, TextReachesTheDriverInTheAnsiCodePage) {
   if (::GetACP() != 1252) GTEST_SKIP() << "expects the Western code page, have " << ::GetACP();
   Choose(L"recorder.dll");

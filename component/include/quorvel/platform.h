@@ -8,18 +8,28 @@
 
 namespace quorvel::platform {
 
-// An opaque module handle (HMODULE on Windows, a dlopen handle elsewhere). Libraries are never
-// unloaded: a driver's code and texts stay valid for the life of the process, so the handle
-// needs no owner.
+// An opaque module handle (HMODULE on Windows, a dlopen handle elsewhere). A bound library is
+// never unloaded: a driver's code and texts stay valid for the life of the process, and it may
+// keep windows or threads of its own, so the handle needs no owner.
 using LibraryHandle = void*;
 
 // True only for an existing file that is not a folder.
 bool FileExists(const std::string& path);
 
-// Loads exactly the file `path` names, never one found along the system's library search path:
-// a name without a folder part is taken relative to the current folder. Returns null when the
-// file cannot be loaded as a library. Loading a library already loaded returns the same handle.
+// Loads exactly the file `path` names, never one found along the system's library search path
+// nor one loaded earlier under the same relative name: a relative name means the file in the
+// current folder at the time of the call. Returns null when the
+// file cannot be loaded as a library; on Linux also, before the loader sees it, when it is no
+// regular file or its ELF headers claim more than the file holds or name another class or
+// machine (the loader would kill the process on a cut-short file). Loading a library already
+// loaded returns the same handle.
 LibraryHandle LoadLibraryFile(const std::string& path);
+
+// Undoes one LoadLibraryFile of a library that was found unusable and that nothing points into,
+// so that a corrected file of the same name can be loaded without a restart. Null is ignored.
+// A library the system's loader keeps for good (glibc keeps one with unique C++ symbols) stays
+// loaded.
+void UnloadLibrary(LibraryHandle library);
 
 // The address of the entry point `name` (exact spelling), or null.
 void* FindEntryPoint(LibraryHandle library, const char* name);

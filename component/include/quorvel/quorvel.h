@@ -7,7 +7,8 @@
 // lacks the entry point; only binding raises, and only Init reports failure.
 //
 // Single-threaded: use one instance from one thread. Destruction sends nothing to the driver and
-// unloads nothing; libraries stay loaded until the process ends.
+// unloads nothing; bound libraries stay loaded until the process ends. Only a library rejected
+// for missing entry points is unloaded, at once.
 #pragma once
 
 #include <array>
@@ -65,7 +66,8 @@ class TQuorvel {
   const std::string& UsageText() const { return UsageText_; }
   const std::string& DefaultParamsText() const { return DefaultParamsText_; }
   const TEntryPoints& EntryPoints() const { return EntryPoints_; }
-  // Result of the last load attempt: null when it failed or none was made.
+  // Result of the last load attempt: null when it failed, when the library was rejected for
+  // missing entry points (and unloaded), or when none was made.
   platform::LibraryHandle LibraryHandle() const { return LibraryHandle_; }
   // The last Init succeeded and no binding with a changed name has happened since.
   bool Opened() const { return Opened_; }

@@ -17,6 +17,12 @@ namespace quorvel::app {
 // as a 32-bit two's-complement pattern (then negated by a "-").
 std::int32_t SizeFieldToInt(const std::string& text, std::int32_t fallback);
 
+// The display size the driver was given: Init sends only the low byte of SizeX and SizeY, so
+// the display has 0..255 columns and rows whatever the 32-bit fields hold. Handlers size what
+// they write by these, never by SizeX and SizeY themselves.
+std::int32_t DisplayColumns(const TQuorvel& lcd);
+std::int32_t DisplayRows(const TQuorvel& lcd);
+
 // A display row: `line` padded with blanks or cut to exactly `width` characters (empty when
 // width <= 0). Characters are bytes.
 std::string FitLine(const std::string& line, std::int32_t width);
@@ -27,6 +33,14 @@ TCustomCharRows PackGrid(const std::function<bool(int row, int bit)>& is_down);
 
 // The character drawn in the grid at start: rows 4, 10, 10, 21, 21, 10, 10, 4.
 inline constexpr TCustomCharRows kPresetCharacter = {4, 10, 10, 21, 21, 10, 10, 4};
+
+// "Write": the memo's lines as the driver receives them (one byte per character), each padded
+// or cut to the display's width and written at column 0 of its own row, the first line on row
+// 0. Every line is written, also past the display's last row.
+void WriteLines(TQuorvel& lcd, const std::vector<std::string>& lines);
+
+// "Тест": loads `rows` as custom character 1, then fills every row of the display with it.
+void FillWithCustomChar(TQuorvel& lcd, const TCustomCharRows& rows);
 
 // The text of the application's error box for an exception's message: a full stop is appended
 // only when the last character sorts after ".".

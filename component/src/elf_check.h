@@ -1,0 +1,46 @@
+// Reads what the system's loader would trust in an ELF file's headers, before the loader is let
+// near the file. The loader maps every loadable segment as its program header describes it; a
+// segment that reaches past the end of a cut-short file is mapped all the same, and the first
+// touch of it kills the process (SIGBUS). Checked here first, such a file is only refused.
+//
+// Pure and bounds-checked: every offset, count and size the headers claim is checked against
+// the bytes at hand and the file's size, with overflow in mind, before anything relies on it.
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+namespace quorvel::platform::elf {
+
+// What a process can load: ELF class, byte order and machine.
+struct Target {
+  std::uint8_t file_class;  // 1: 32-bit, 2: 64-bit
+  std::uint8_t byte_order;  // 1: little-endian, 2: big-endian
+  std::uint16_t machine;    // e_machine; 0 accepts any machine
+};
+
+// The running process's own target.
+Target HostTarget();
+
+enum class Verdict {
+  Loadable,     // a library of the target whose loadable segments all lie within the file
+  NotElf,       // no ELF identification
+  WrongTarget,  // another class, byte order or machine, or not a shared library
+  Malformed,    // header values the format does not allow, or no loadable segment
+  PastEnd,      // the headers or a loadable segment reach past the end of the file
+  NeedMore,     // `head` ends before the program header table does: read head_needed bytes
+};
+
+struct Result {
+  Verdict verdict;
+  // With NeedMore: how many bytes of the file's beginning the check needs (more than it was
+  // given, never more than the file holds). Otherwise 0.
+  std::uint64_t head_needed = 0;
+};
+
+// Checks an ELF file whose first head.size() bytes are `head` and whose size is `file_size`.
+// `head` may be the whole file or any beginning of it; bytes of `head` beyond `file_size` are
+// ignored. Only the ELF header and the program header table are read.
+Result Check(std::span<const std::uint8_t> head, std::uint64_t file_size, const Target& target);
+
+}  // namespace quorvel::platform::elf
