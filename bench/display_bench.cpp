@@ -42,13 +42,12 @@ void Paint() {
 #endif
 }
 
-// Memory the process holds, in MB: private bytes on Windows, resident set elsewhere.
+// Memory the process holds in RAM (its working set, or resident set), in MB.
 double MemoryMb() {
 #ifdef _WIN32
-  PROCESS_MEMORY_COUNTERS_EX counters{};
-  ::GetProcessMemoryInfo(::GetCurrentProcess(),
-                         reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters), sizeof counters);
-  return static_cast<double>(counters.PrivateUsage) / (1024.0 * 1024.0);
+  PROCESS_MEMORY_COUNTERS counters{};
+  ::GetProcessMemoryInfo(::GetCurrentProcess(), &counters, sizeof counters);
+  return static_cast<double>(counters.WorkingSetSize) / (1024.0 * 1024.0);
 #else
   std::ifstream status("/proc/self/status");
   std::string key;
@@ -103,14 +102,23 @@ int RunBenchmarks() {
   const double before_window = MemoryMb();
 
   // Init of a 255 x 255 display until its window is painted.
+  std::vector<double> init_calls;
   const Result init = Repeat(
       10, [&] { lcd.Done(), Paint(); },
       [&] {
         const auto start = Clock::now();
-        Open(lcd, 255, 255);
+        lcd.SetSizeX(255);
+        lcd.SetSizeY(255);
+        lcd.SetStartParam(lcd.DefaultParamsText());
+        lcd.Init();
+        init_calls.push_back(Milliseconds(Clock::now() - start));
+        Paint();
         return Milliseconds(Clock::now() - start);
       });
   Report("255 x 255: Init to painted", init, "ms", "< 30 ms");
+  std::sort(init_calls.begin(), init_calls.end());
+  std::printf("%-52s median %9.3f ms\n", "255 x 255: of which the Init call",
+              init_calls[init_calls.size() / 2]);
   const double window_mb = MemoryMb() - before_window;
 
   // "Write": 255 full rows through the component, then the one paint they cause.

@@ -32,7 +32,8 @@ scripts/fuzz.sh 5
 echo "=== win32 zip ==="
 cmake --workflow --preset win32-zip >/dev/null
 zip="build/win32-release/package/QuorvelDemo-$(sed -n 's/^project(Quorvel VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)-win32.zip"
-unzip -l "$zip"
-for entry in QuorvelDemo.exe README.md include/quorvel/displaydll.h; do
-  unzip -l "$zip" | grep -q "win32/$entry\$" || { echo "missing from the zip: $entry" >&2; exit 1; }
+listing=$(unzip -l "$zip")
+echo "$listing"
+for entry in QuorvelDemo.exe virtual_display.dll README.md include/quorvel/displaydll.h; do
+  grep -q "win32/$entry\$" <<<"$listing" || { echo "missing from the zip: $entry" >&2; exit 1; }
 done

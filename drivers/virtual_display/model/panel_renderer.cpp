@@ -90,11 +90,33 @@ void DrawCell(const DisplayModel& model, const PanelGeometry& geometry, std::uin
               std::uint32_t off, int column, int row, const PixelRect& region, PanelImage& image) {
   const Glyph glyph = model.GlyphFor(model.CharAt(column, row));
   const int size = geometry.DotSize();
+  const int left = geometry.DotLeft(column, 0);
+  const int top = geometry.DotTop(row, 0);
+  const PixelRect cell{left, top, geometry.DotLeft(column, 4) + size - left,
+                       geometry.DotTop(row, 7) + size - top};
+  if (Intersect(cell, region) == cell) {
+    // Wholly shown, as nearly every cell is: no clipping per dot.
+    const int pitch = geometry.Scale();
+    for (int dot_y = 0; dot_y < 8; ++dot_y) {
+      const unsigned bits = glyph[static_cast<size_t>(dot_y)];
+      const int dot_top = top + dot_y * pitch - region.y;
+      for (int y = dot_top; y < dot_top + size; ++y) {
+        std::uint32_t* line =
+            &image.pixels[static_cast<size_t>(y) * static_cast<size_t>(image.width) +
+                          static_cast<size_t>(left - region.x)];
+        for (int dot_x = 0; dot_x < 5; ++dot_x) {
+          std::fill_n(line + dot_x * pitch, size, (bits >> (4 - dot_x)) & 1 ? on : off);
+        }
+      }
+    }
+    return;
+  }
   for (int dot_y = 0; dot_y < 8; ++dot_y) {
-    const int top = geometry.DotTop(row, dot_y);
     for (int dot_x = 0; dot_x < 5; ++dot_x) {
       const bool set = (glyph[static_cast<size_t>(dot_y)] >> (4 - dot_x)) & 1;
-      Fill(image, region, {geometry.DotLeft(column, dot_x), top, size, size}, set ? on : off);
+      Fill(image, region,
+           {geometry.DotLeft(column, dot_x), geometry.DotTop(row, dot_y), size, size},
+           set ? on : off);
     }
   }
 }
@@ -147,10 +169,14 @@ void PanelCanvas::Update(DisplayModel& model, const Settings& settings, PixelRec
     colours_ = colours;
     cells_drawn_ = RenderRegion(model, geometry, colours, region, image_);
     image_.pixels.shrink_to_fit();  // a smaller window gives its memory back
+    drawn_ = region;
     return;
   }
 
   cells_drawn_ = 0;
+  drawn_ = {};
+  int right = 0;
+  int bottom = 0;
   const auto [first_column, end_column] = geometry.ColumnsAcross(region.x, region.x + region.width);
   const auto [first_row, end_row] = geometry.RowsAcross(region.y, region.y + region.height);
   for (int cell : changes.cells) {
@@ -161,7 +187,19 @@ void PanelCanvas::Update(DisplayModel& model, const Settings& settings, PixelRec
     }
     DrawCell(model, geometry, Pack(colours.dot_on), Pack(colours.dot_off), column, row, region_,
              image_);
-    ++cells_drawn_;
+    const int left = geometry.DotLeft(column, 0);
+    const int top = geometry.DotTop(row, 0);
+    if (cells_drawn_++ == 0) {
+      drawn_.x = left;
+      drawn_.y = top;
+    }
+    drawn_.x = std::min(drawn_.x, left);
+    drawn_.y = std::min(drawn_.y, top);
+    right = std::max(right, geometry.DotLeft(column, 4) + geometry.DotSize());
+    bottom = std::max(bottom, geometry.DotTop(row, 7) + geometry.DotSize());
+  }
+  if (cells_drawn_ > 0) {
+    drawn_ = Intersect({drawn_.x, drawn_.y, right - drawn_.x, bottom - drawn_.y}, region_);
   }
 }
 

@@ -90,8 +90,9 @@ class PanelCanvas {
   // The part of the panel the picture holds; pixel (0, 0) of Image() is its top-left.
   const PixelRect& Region() const { return region_; }
   const PanelImage& Image() const { return image_; }
-  // Cells drawn by the last Update.
+  // Cells drawn by the last Update, and the part of the panel they cover (empty when none).
   std::size_t CellsDrawn() const { return cells_drawn_; }
+  const PixelRect& Drawn() const { return drawn_; }
 
  private:
   PanelImage image_;
@@ -101,6 +102,7 @@ class PanelCanvas {
   int scale_ = 0;
   PanelColours colours_{};
   std::size_t cells_drawn_ = 0;
+  PixelRect drawn_;
 };
 
 }  // namespace quorvel::virtual_display

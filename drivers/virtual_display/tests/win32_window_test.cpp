@@ -51,9 +51,11 @@ std::vector<std::string> LogLines() {
   return lines;
 }
 
+// What the screen shows: no repaint is forced, so a pixel reads what the driver's own paints
+// (of only the changed cells) left there.
 Rgb PanelPixel(int x, int y) {
   HWND panel = Child(DisplayWindow(), L"QuorvelVirtualDisplayPanel");
-  ::RedrawWindow(panel, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  ::UpdateWindow(panel);
   HDC dc = ::GetDC(panel);
   const COLORREF colour = ::GetPixel(dc, x, y);
   ::ReleaseDC(panel, dc);

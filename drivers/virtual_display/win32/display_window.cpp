@@ -102,7 +102,9 @@ void Win32DisplayView::Hide() {
 
 void Win32DisplayView::Changed() {
   if (!frame_) return;
-  ::InvalidateRect(panel_, nullptr, FALSE);
+  // A single pixel asks for a paint; the paint itself adds what the changes cover.
+  static constexpr RECT kAsk{0, 0, 1, 1};
+  if (!panel_invalid_) panel_invalid_ = ::InvalidateRect(panel_, &kAsk, FALSE) != FALSE;
   if (catch_up_posted_) return;
   catch_up_posted_ = ::PostMessageW(frame_, kCatchUpLog, 0, 0) != FALSE;
 }
@@ -135,10 +137,14 @@ bool Win32DisplayView::Create(std::string& why_not) {
                              nullptr, module, this);
   heading_ = ::CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE | SS_LEFTNOWORDWRAP, 0, 0,
                                10, 10, frame_, nullptr, module, nullptr);
-  log_ = ::CreateWindowExW(
-      WS_EX_CLIENTEDGE, L"LISTBOX", L"",
-      WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_HSCROLL | LBS_NOINTEGRALHEIGHT | LBS_NOSEL, 0, 0, 10,
-      10, frame_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kLogId)), module, nullptr);
+  log_ = ::CreateWindowExW(WS_EX_CLIENTEDGE, L"LISTBOX", L"",
+                           WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_HSCROLL | LBS_NOINTEGRALHEIGHT |
+                               LBS_NOSEL | LBS_NODATA | LBS_OWNERDRAWFIXED,
+                           0, 0, 10, 10, frame_,
+                           reinterpret_cast<HMENU>(static_cast<INT_PTR>(kLogId)), module, nullptr);
+  ::SetWindowLongPtrW(log_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+  log_base_ = reinterpret_cast<WNDPROC>(
+      ::SetWindowLongPtrW(log_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(LogProc)));
   ::SendMessageW(heading_, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
   ::SendMessageW(log_, WM_SETFONT, reinterpret_cast<WPARAM>(log_font_), FALSE);
   // The program's icon, taken from the host's window.
@@ -230,8 +236,11 @@ void Win32DisplayView::Layout(bool place) {
   // Always wholly on the work area.
   x = std::clamp(x, static_cast<int>(work.left), std::max<int>(work.left, work.right - width));
   y = std::clamp(y, static_cast<int>(work.top), std::max<int>(work.top, work.bottom - height));
-  ::SetWindowPos(frame_, nullptr, x, y, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
-  ::InvalidateRect(frame_, nullptr, TRUE);
+  if (x != frame.left || y != frame.top || width != frame.right - frame.left ||
+      height != frame.bottom - frame.top) {
+    ::SetWindowPos(frame_, nullptr, x, y, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+    ::InvalidateRect(frame_, nullptr, TRUE);
+  }
 }
 
 LRESULT CALLBACK Win32DisplayView::FrameProc(HWND window, UINT message, WPARAM wparam,
@@ -256,6 +265,21 @@ LRESULT Win32DisplayView::OnFrameMessage(UINT message, WPARAM wparam, LPARAM lpa
     case kCatchUpLog:
       CatchUpLog();
       return 0;
+    case WM_MEASUREITEM: {
+      // One line of the log's font.
+      auto& item = *reinterpret_cast<MEASUREITEMSTRUCT*>(lparam);
+      HDC dc = ::GetDC(frame_);
+      HGDIOBJ previous = ::SelectObject(dc, log_font_);
+      TEXTMETRICW metrics{};
+      ::GetTextMetricsW(dc, &metrics);
+      ::SelectObject(dc, previous);
+      ::ReleaseDC(frame_, dc);
+      item.itemHeight = static_cast<UINT>(metrics.tmHeight);
+      return TRUE;
+    }
+    case WM_DRAWITEM:
+      DrawLogLine(*reinterpret_cast<const DRAWITEMSTRUCT*>(lparam));
+      return TRUE;
     case WM_CLOSE:
       // Closing hides it; the next Init shows it again.
       ::ShowWindow(frame_, SW_HIDE);
@@ -340,15 +364,25 @@ void Win32DisplayView::ScrollPanel(int bar, WORD request) {
 }
 
 void Win32DisplayView::PaintPanel() {
-  PAINTSTRUCT paint;
-  HDC dc = ::BeginPaint(panel_, &paint);
+  panel_invalid_ = false;
   RECT client;
   ::GetClientRect(panel_, &client);
-  // Only the part shown is drawn and kept.
+  // Only the part shown is drawn and kept; only what changed goes to the screen, with whatever
+  // the system itself asks to be painted again.
   canvas_.Update(display_.Model(), display_.CurrentSettings(),
                  {scroll_x_, scroll_y_, client.right, client.bottom});
+  const PixelRect drawn = canvas_.Drawn();
+  if (drawn.width > 0 && drawn.height > 0) {
+    const RECT changed{drawn.x - scroll_x_, drawn.y - scroll_y_, drawn.x - scroll_x_ + drawn.width,
+                       drawn.y - scroll_y_ + drawn.height};
+    ::InvalidateRect(panel_, &changed, FALSE);
+  }
+  PAINTSTRUCT paint;
+  HDC dc = ::BeginPaint(panel_, &paint);
   const PanelImage& image = canvas_.Image();
-  if (!image.pixels.empty()) {
+  RECT shown{0, 0, image.width, image.height};
+  RECT part;
+  if (::IntersectRect(&part, &shown, &paint.rcPaint)) {
     BITMAPINFO bitmap{};
     bitmap.bmiHeader.biSize = sizeof bitmap.bmiHeader;
     bitmap.bmiHeader.biWidth = image.width;
@@ -356,8 +390,10 @@ void Win32DisplayView::PaintPanel() {
     bitmap.bmiHeader.biPlanes = 1;
     bitmap.bmiHeader.biBitCount = 32;
     bitmap.bmiHeader.biCompression = BI_RGB;
-    ::SetDIBitsToDevice(dc, 0, 0, static_cast<DWORD>(image.width), static_cast<DWORD>(image.height),
-                        0, 0, 0, static_cast<UINT>(image.height), image.pixels.data(), &bitmap,
+    // For a top-down picture the scan lines count from its top.
+    ::SetDIBitsToDevice(dc, part.left, part.top, static_cast<DWORD>(part.right - part.left),
+                        static_cast<DWORD>(part.bottom - part.top), part.left, part.top, 0,
+                        static_cast<UINT>(image.height), image.pixels.data(), &bitmap,
                         DIB_RGB_COLORS);
   }
   // Around a panel smaller than the window: the window's face.
@@ -369,32 +405,85 @@ void Win32DisplayView::PaintPanel() {
   ::EndPaint(panel_, &paint);
 }
 
+const std::string* Win32DisplayView::LogLine(WPARAM index) const {
+  const CallLog& log = display_.Log();
+  if (index >= log.Lines().size()) return nullptr;
+  return &log.Lines()[index];
+}
+
+LRESULT CALLBACK Win32DisplayView::LogProc(HWND window, UINT message, WPARAM wparam,
+                                           LPARAM lparam) {
+  auto* view = reinterpret_cast<Win32DisplayView*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
+  // A list box without data has no text of its own to give: the lines come from the log, so
+  // that tests and accessibility tools read them as from any list box.
+  if (message == LB_GETTEXTLEN || message == LB_GETTEXT) {
+    const std::string* line = view->LogLine(wparam);
+    if (!line) return LB_ERR;
+    const std::wstring text = Wide(*line);
+    if (message == LB_GETTEXT) {
+      std::copy(text.c_str(), text.c_str() + text.size() + 1, reinterpret_cast<wchar_t*>(lparam));
+    }
+    return static_cast<LRESULT>(text.size());
+  }
+  return ::CallWindowProcW(view->log_base_, window, message, wparam, lparam);
+}
+
+void Win32DisplayView::DrawLogLine(const DRAWITEMSTRUCT& item) {
+  if (item.hwndItem != log_ || item.itemID == static_cast<UINT>(-1)) return;
+  ::FillRect(item.hDC, &item.rcItem, ::GetSysColorBrush(COLOR_WINDOW));
+  const std::string* line = LogLine(item.itemID);
+  if (!line) return;
+  const std::wstring text = Wide(*line);
+  const COLORREF colour = ::SetTextColor(item.hDC, ::GetSysColor(COLOR_WINDOWTEXT));
+  const int mode = ::SetBkMode(item.hDC, TRANSPARENT);
+  RECT bounds = item.rcItem;
+  bounds.left += 2;
+  ::DrawTextW(item.hDC, text.c_str(), static_cast<int>(text.size()), &bounds,
+              DT_SINGLELINE | DT_NOPREFIX | DT_VCENTER);
+  ::SetBkMode(item.hDC, mode);
+  ::SetTextColor(item.hDC, colour);
+}
+
 void Win32DisplayView::CatchUpLog() {
   catch_up_posted_ = false;
   if (!log_) return;
   const CallLog& log = display_.Log();
-  ::SendMessageW(log_, WM_SETREDRAW, FALSE, 0);
-  HDC dc = ::GetDC(log_);
-  HGDIOBJ previous = ::SelectObject(dc, log_font_);
-  for (std::size_t n = std::max(lines_shown_, log.Dropped()); n < log.Total(); ++n) {
-    const std::wstring line = Wide(log.Line(n));
-    ::SendMessageW(log_, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(line.c_str()));
-    SIZE extent{};
-    ::GetTextExtentPoint32W(dc, line.c_str(), static_cast<int>(line.size()), &extent);
-    log_extent_ = std::max(log_extent_, static_cast<int>(extent.cx) + 8);
+  const std::size_t first = std::max(lines_shown_, log.Dropped());
+  if (first < log.Total()) {
+    // Only the new lines are measured, for horizontal scrolling.
+    HDC dc = ::GetDC(log_);
+    HGDIOBJ previous = ::SelectObject(dc, log_font_);
+    int extent = log_extent_;
+    for (std::size_t n = first; n < log.Total(); ++n) {
+      const std::wstring line = Wide(log.Line(n));
+      SIZE size{};
+      ::GetTextExtentPoint32W(dc, line.c_str(), static_cast<int>(line.size()), &size);
+      extent = std::max(extent, static_cast<int>(size.cx) + 8);
+    }
+    ::SelectObject(dc, previous);
+    ::ReleaseDC(log_, dc);
+    if (extent != log_extent_) {
+      log_extent_ = extent;
+      ::SendMessageW(log_, LB_SETHORIZONTALEXTENT, static_cast<WPARAM>(extent), 0);
+    }
+    const std::size_t count = log.Lines().size();
+    // Once the log is full its length stays; setting it anyway costs a list box a full pass.
+    if (static_cast<std::size_t>(::SendMessageW(log_, LB_GETCOUNT, 0, 0)) != count) {
+      // Without redrawing on the way: a list box may grow one item at a time.
+      ::SendMessageW(log_, WM_SETREDRAW, FALSE, 0);
+      ::SendMessageW(log_, LB_SETCOUNT, count, 0);
+      ::SendMessageW(log_, WM_SETREDRAW, TRUE, 0);
+    }
+    ::SendMessageW(log_, LB_SETTOPINDEX, count > 0 ? count - 1 : 0, 0);
+    // Once lines are dropped every item shows another line than before.
+    if (log.Dropped() > 0) ::InvalidateRect(log_, nullptr, FALSE);
   }
-  ::SelectObject(dc, previous);
-  ::ReleaseDC(log_, dc);
-  ::SendMessageW(log_, LB_SETHORIZONTALEXTENT, static_cast<WPARAM>(log_extent_), 0);
   lines_shown_ = log.Total();
-  while (static_cast<std::size_t>(::SendMessageW(log_, LB_GETCOUNT, 0, 0)) > CallLog::kKeptLines) {
-    ::SendMessageW(log_, LB_DELETESTRING, 0, 0);
+  const std::string heading = log.Heading();
+  if (heading != heading_shown_) {
+    heading_shown_ = heading;
+    ::SetWindowTextW(heading_, Wide(heading).c_str());
   }
-  const auto count = ::SendMessageW(log_, LB_GETCOUNT, 0, 0);
-  ::SendMessageW(log_, LB_SETTOPINDEX, static_cast<WPARAM>(count > 0 ? count - 1 : 0), 0);
-  ::SendMessageW(log_, WM_SETREDRAW, TRUE, 0);
-  ::InvalidateRect(log_, nullptr, TRUE);
-  ::SetWindowTextW(heading_, Wide(log.Heading()).c_str());
 }
 
 std::unique_ptr<DisplayView> CreateDisplayView(VirtualDisplay& display) {

@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include <cstddef>
+#include <string>
 
 #include "display_view.h"
 #include "model/panel_renderer.h"
@@ -27,6 +28,7 @@ class Win32DisplayView : public DisplayView {
  private:
   static LRESULT CALLBACK FrameProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
   static LRESULT CALLBACK PanelProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+  static LRESULT CALLBACK LogProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
   LRESULT OnFrameMessage(UINT message, WPARAM wparam, LPARAM lparam);
   LRESULT OnPanelMessage(UINT message, WPARAM wparam, LPARAM lparam);
   bool Create(std::string& why_not);
@@ -35,12 +37,18 @@ class Win32DisplayView : public DisplayView {
   void PaintPanel();
   void ScrollPanel(int bar, WORD request);
   void CatchUpLog();
+  void DrawLogLine(const DRAWITEMSTRUCT& item);
+  // The log line the list box shows as item `index`, if there is one.
+  const std::string* LogLine(WPARAM index) const;
 
   VirtualDisplay& display_;
   HWND frame_ = nullptr;
   HWND panel_ = nullptr;
   HWND heading_ = nullptr;
+  // A virtual list box: it holds no copy of the lines, only their number, and draws the few it
+  // shows straight from the call log, so catching up costs the same however long the log is.
   HWND log_ = nullptr;
+  WNDPROC log_base_ = nullptr;
   HFONT font_ = nullptr;
   HFONT log_font_ = nullptr;
   int dpi_ = 96;
@@ -48,7 +56,11 @@ class Win32DisplayView : public DisplayView {
   int scroll_x_ = 0;
   int scroll_y_ = 0;
   std::size_t lines_shown_ = 0;
-  int log_extent_ = 0;  // the widest line's width, for the log's horizontal scrolling
+  int log_extent_ = 0;
+  std::string heading_shown_;  // the widest line's width, for the log's horizontal scrolling
+  // Each costs a trip to the window system, so a burst of calls asks once: the panel is
+  // invalidated and the log's catch-up posted only when not already pending.
+  bool panel_invalid_ = false;
   bool catch_up_posted_ = false;
 };
 
