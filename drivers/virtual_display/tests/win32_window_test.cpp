@@ -118,15 +118,8 @@ TEST_F(VirtualDisplayWin32, TypicalRunShowsTheExpectedDotsAndLogLines) {
                 ::GetClassLongPtrW(host_, GCLP_HICON) == 0,
             false);
 
-  lcd_.WriteAt(0, 0, "Hi \xE9");
-  lcd_.WriteAt(0, 1, "second line");
-  lcd_.CustomChar(0, TCustomCharRows{4, 10, 10, 21, 21, 10, 10, 4});
-  lcd_.WriteAt(10, 1, std::string(6, static_cast<char>(lcd_.CharCodes()[0])));
-  lcd_.SetBackLight(false);
-  Pump();
-
   const PanelGeometry geometry(16, 2, 3);
-  const PanelColours colours = ColoursFor(Scheme::BlueWhite, false, 128, 128);
+  PanelColours colours = ColoursFor(Scheme::BlueWhite, true, 128, 128);
   auto expect_cell = [&](int column, int row, const Glyph& glyph) {
     for (int dot_y = 0; dot_y < 8; ++dot_y) {
       for (int dot_x = 0; dot_x < 5; ++dot_x) {
@@ -137,22 +130,41 @@ TEST_F(VirtualDisplayWin32, TypicalRunShowsTheExpectedDotsAndLogLines) {
       }
     }
   };
-  expect_cell(0, 0, *FontGlyph('H'));
-  expect_cell(1, 0, *FontGlyph('i'));
-  expect_cell(2, 0, *FontGlyph(' '));
-  expect_cell(3, 0, *FontGlyph(0xE9));
+  const Glyph custom{4, 10, 10, 21, 21, 10, 10, 4};
+  auto expect_text = [&] {
+    expect_cell(0, 0, *FontGlyph('H'));
+    expect_cell(1, 0, *FontGlyph('i'));
+    expect_cell(2, 0, *FontGlyph(' '));
+    expect_cell(3, 0, *FontGlyph(0xE9));
+    expect_cell(0, 1, *FontGlyph('s'));
+    expect_cell(7, 1, *FontGlyph('l'));
+    expect_cell(9, 1, *FontGlyph('n'));
+    for (int column = 10; column < 16; ++column) expect_cell(column, 1, custom);
+  };
+
+  // Each step painted on its own, as a person's clicks are: a paint puts only the cells that
+  // changed on the screen, and they must land in their places.
+  lcd_.WriteAt(0, 1, "second line");
+  Pump();
   expect_cell(0, 1, *FontGlyph('s'));
-  expect_cell(7, 1, *FontGlyph('l'));
-  expect_cell(9, 1, *FontGlyph('n'));
-  for (int column = 10; column < 16; ++column) {
-    expect_cell(column, 1, Glyph{4, 10, 10, 21, 21, 10, 10, 4});
-  }
+  expect_cell(0, 0, *FontGlyph(' '));
+  lcd_.WriteAt(0, 0, "Hi \xE9");
+  Pump();
+  lcd_.CustomChar(0, custom);
+  lcd_.WriteAt(10, 1, std::string(6, static_cast<char>(lcd_.CharCodes()[0])));
+  Pump();
+  expect_text();
+  // Backlight off: every cell drawn again in the dark panel's colours.
+  lcd_.SetBackLight(false);
+  Pump();
+  colours = ColoursFor(Scheme::BlueWhite, false, 128, 128);
+  expect_text();
   EXPECT_EQ(PanelPixel(0, 0), colours.panel);
 
-  const std::vector<std::string> tail = {"SetPosition(1, 1)",
-                                         "Write(\"Hi \\xE9\")",
-                                         "SetPosition(1, 2)",
+  const std::vector<std::string> tail = {"SetPosition(1, 2)",
                                          "Write(\"second line\")",
+                                         "SetPosition(1, 1)",
+                                         "Write(\"Hi \\xE9\")",
                                          "CustomChar(1, [4, 10, 10, 21, 21, 10, 10, 4])",
                                          "SetPosition(11, 2)",
                                          "Write(\"\\x08\\x08\\x08\\x08\\x08\\x08\")",

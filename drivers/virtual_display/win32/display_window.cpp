@@ -383,18 +383,21 @@ void Win32DisplayView::PaintPanel() {
   RECT shown{0, 0, image.width, image.height};
   RECT part;
   if (::IntersectRect(&part, &shown, &paint.rcPaint)) {
+    // The rows of the part alone, as a picture of their own: a device-independent bitmap's
+    // source rows count from its bottom, so a part is given whole rather than by offset.
+    const int rows = part.bottom - part.top;
     BITMAPINFO bitmap{};
     bitmap.bmiHeader.biSize = sizeof bitmap.bmiHeader;
     bitmap.bmiHeader.biWidth = image.width;
-    bitmap.bmiHeader.biHeight = -image.height;  // top row first
+    bitmap.bmiHeader.biHeight = -rows;  // top row first
     bitmap.bmiHeader.biPlanes = 1;
     bitmap.bmiHeader.biBitCount = 32;
     bitmap.bmiHeader.biCompression = BI_RGB;
-    // For a top-down picture the scan lines count from its top.
+    const std::uint32_t* first =
+        image.pixels.data() + static_cast<size_t>(part.top) * static_cast<size_t>(image.width);
     ::SetDIBitsToDevice(dc, part.left, part.top, static_cast<DWORD>(part.right - part.left),
-                        static_cast<DWORD>(part.bottom - part.top), part.left, part.top, 0,
-                        static_cast<UINT>(image.height), image.pixels.data(), &bitmap,
-                        DIB_RGB_COLORS);
+                        static_cast<DWORD>(rows), part.left, 0, 0, static_cast<UINT>(rows), first,
+                        &bitmap, DIB_RGB_COLORS);
   }
   // Around a panel smaller than the window: the window's face.
   HBRUSH face = ::GetSysColorBrush(COLOR_BTNFACE);
