@@ -72,14 +72,7 @@ TMainForm::TMainForm(QWidget* parent) : QWidget(parent) {
     }
   }
 
-  // The component's stored settings, applied before any driver is bound.
-  Lcd.SetSizeX(app::kStoredSizeX);
-  Lcd.SetSizeY(app::kStoredSizeY);
-  Lcd.SetPosX(0);
-  Lcd.SetPosY(0);
-  Lcd.SetContrast(app::kStoredLevel);
-  Lcd.SetBrightness(app::kStoredLevel);
-  Lcd.SetBackLight(true);
+  app::ApplyStoredSettings(Lcd);
 
   // activated, not currentIndexChanged: every choice by mouse or keyboard counts, also choosing
   // the same item again after its binding failed; filling the list raises nothing.

@@ -95,14 +95,7 @@ TMainForm::TMainForm(HINSTANCE instance, Options options)
     }
   }
 
-  // The component's stored settings, applied before any driver is bound.
-  Lcd.SetSizeX(app::kStoredSizeX);
-  Lcd.SetSizeY(app::kStoredSizeY);
-  Lcd.SetPosX(0);
-  Lcd.SetPosY(0);
-  Lcd.SetContrast(app::kStoredLevel);
-  Lcd.SetBrightness(app::kStoredLevel);
-  Lcd.SetBackLight(true);
+  app::ApplyStoredSettings(Lcd);
 }
 
 TMainForm::~TMainForm() {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "quorvel/app/form_layout.h"
 #include "quorvel/platform.h"
 
 namespace quorvel::app {
@@ -18,6 +19,16 @@ int DigitValue(char c, int base) {
 }
 
 }  // namespace
+
+void ApplyStoredSettings(TQuorvel& lcd) {
+  lcd.SetSizeX(kStoredSizeX);
+  lcd.SetSizeY(kStoredSizeY);
+  lcd.SetPosX(0);
+  lcd.SetPosY(0);
+  lcd.SetContrast(kStoredLevel);
+  lcd.SetBrightness(kStoredLevel);
+  lcd.SetBackLight(true);
+}
 
 std::int32_t SizeFieldToInt(const std::string& text, std::int32_t fallback) {
   size_t i = 0;

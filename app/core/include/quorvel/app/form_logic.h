@@ -10,6 +10,11 @@
 
 namespace quorvel::app {
 
+// Applies the component's stored settings (16 x 2, cursor 0, 0, contrast and brightness 128,
+// backlight on) through its properties, as the window does when it is created, before any
+// driver is bound: nothing reaches a driver.
+void ApplyStoredSettings(TQuorvel& lcd);
+
 // Converts a size field's text to a 32-bit signed integer, or gives `fallback`.
 // Accepts leading blanks (code 32 only), one optional sign, then decimal digits or hexadecimal
 // digits after "$", "x", "X", "0x" or "0X", and nothing after the digits. Decimal values must fit
