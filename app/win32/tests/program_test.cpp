@@ -66,6 +66,28 @@ std::wstring WindowText(HWND window) {
   return std::wstring(text, static_cast<size_t>(length));
 }
 
+// The version information Explorer shows for the program.
+std::wstring VersionText(const std::wstring& file, const wchar_t* name) {
+  DWORD ignored = 0;
+  const DWORD size = ::GetFileVersionInfoSizeW(file.c_str(), &ignored);
+  std::vector<char> data(size);
+  if (!size || !::GetFileVersionInfoW(file.c_str(), 0, size, data.data())) return {};
+  wchar_t* value = nullptr;
+  UINT length = 0;
+  const std::wstring key = std::wstring(L"\\StringFileInfo\\040904B0\\") + name;
+  if (!::VerQueryValueW(data.data(), key.c_str(), reinterpret_cast<void**>(&value), &length)) {
+    return {};
+  }
+  return std::wstring(value, length > 0 ? length - 1 : 0);
+}
+
+TEST(Program, CarriesItsVersionInformation) {
+  const std::wstring program = ProgramFolder() + L"QuorvelDemo.exe";
+  EXPECT_EQ(VersionText(program, L"ProductName"), L"Quorvel");
+  EXPECT_EQ(VersionText(program, L"OriginalFilename"), L"QuorvelDemo.exe");
+  EXPECT_EQ(VersionText(program, L"FileVersion"), QUORVEL_VERSION);
+}
+
 // A folder of its own holding a copy of the program and what a person put beside it.
 class ProgramInFolder : public ::testing::TestWithParam<const wchar_t*> {
  protected:
