@@ -121,6 +121,16 @@ int RunBenchmarks() {
               init_calls[init_calls.size() / 2]);
   const double window_mb = MemoryMb() - before_window;
 
+  // Init again while the window is open, as pressing "Init" twice does: no window to show.
+  const Result reinit = Repeat(
+      10, [] {},
+      [&] {
+        const auto start = Clock::now();
+        Open(lcd, 255, 255);
+        return Milliseconds(Clock::now() - start);
+      });
+  Report("255 x 255: Init again while shown, to painted", reinit, "ms", "< 30 ms");
+
   // "Write": 255 full rows through the component, then the one paint they cause.
   std::vector<std::string> rows;
   for (int row = 0; row < 255; ++row) {
