@@ -20,6 +20,26 @@ namespace quorvel::platform {
 
 namespace {
 
+thread_local std::string g_load_error;
+
+std::string Reason(elf::Verdict verdict) {
+  switch (verdict) {
+    case elf::Verdict::NotElf:
+      return "not an ELF file";
+    case elf::Verdict::WrongTarget:
+      return "an ELF file of another class, byte order or machine than this program, or not a "
+             "shared library";
+    case elf::Verdict::Malformed:
+      return "ELF headers with values the format does not allow";
+    case elf::Verdict::PastEnd:
+      return "the file ends before its headers or loadable segments do (cut short?)";
+    case elf::Verdict::Loadable:
+    case elf::Verdict::NeedMore:
+      break;
+  }
+  return {};
+}
+
 class FileDescriptor {
  public:
   explicit FileDescriptor(int fd) : fd_(fd) {}
@@ -56,7 +76,14 @@ bool ReadHead(int fd, std::uint64_t size, std::vector<std::uint8_t>& head) {
 bool LoaderMayTake(const std::string& path) {
   const FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
   struct stat info {};
-  if (file.get() < 0 || ::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
+  if (file.get() < 0 || ::fstat(file.get(), &info) != 0) {
+    g_load_error = std::system_category().message(errno);
+    return false;
+  }
+  if (!S_ISREG(info.st_mode)) {
+    g_load_error = "not a regular file";
+    return false;
+  }
   const auto size = static_cast<std::uint64_t>(info.st_size);
 
   // The headers of any real library lie in its first page; a table further in is read after.
@@ -64,9 +91,15 @@ bool LoaderMayTake(const std::string& path) {
   std::vector<std::uint8_t> head;
   std::uint64_t wanted = std::min(size, kFirstRead);
   for (;;) {
-    if (!ReadHead(file.get(), wanted, head)) return false;
+    if (!ReadHead(file.get(), wanted, head)) {
+      g_load_error = "the file could not be read whole";
+      return false;
+    }
     const elf::Result result = elf::Check(head, size, elf::HostTarget());
-    if (result.verdict != elf::Verdict::NeedMore) return result.verdict == elf::Verdict::Loadable;
+    if (result.verdict != elf::Verdict::NeedMore) {
+      g_load_error = Reason(result.verdict);
+      return result.verdict == elf::Verdict::Loadable;
+    }
     wanted = result.head_needed;  // always more than was read, and within the file
   }
 }
@@ -87,12 +120,25 @@ LibraryHandle LoadLibraryFile(const std::string& path) {
   if (path.empty() || path.front() != '/') {
     std::error_code error;
     std::string folder = std::filesystem::current_path(error).string();
-    if (error) return nullptr;
+    if (error) {
+      g_load_error = error.message();
+      return nullptr;
+    }
     if (folder.empty() || folder.back() != '/') folder += '/';
     full_path = folder + path;
   }
+  g_load_error.clear();
   if (!LoaderMayTake(full_path)) return nullptr;
-  return ::dlopen(full_path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  LibraryHandle library = ::dlopen(full_path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (!library) {
+    const char* reason = ::dlerror();
+    g_load_error = reason ? reason : "the loader refused it";
+  }
+  return library;
+}
+
+std::string LastLoadError() {
+  return g_load_error;
 }
 
 void UnloadLibrary(LibraryHandle library) {

@@ -8,6 +8,8 @@ namespace quorvel::platform {
 
 namespace {
 
+thread_local std::string g_load_error;
+
 bool IsSeparator(char c) {
   return c == '\\' || c == '/' || c == ':';
 }
@@ -40,8 +42,27 @@ LibraryHandle LoadLibraryFile(const std::string& path) {
   // No "cannot load" dialog for a file that is not a library: the caller reports it.
   const UINT previous = ::SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
   HMODULE module = ::LoadLibraryA(ExactLoadPath(path).c_str());
+  const DWORD error = module ? 0 : ::GetLastError();
   ::SetErrorMode(previous);
+  g_load_error.clear();
+  if (!module) {
+    char* text = nullptr;
+    const DWORD length = ::FormatMessageA(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+        nullptr, error, 0, reinterpret_cast<char*>(&text), 0, nullptr);
+    g_load_error = length ? std::string(text, length) : "error " + std::to_string(error);
+    if (text) ::LocalFree(text);
+    while (!g_load_error.empty() && (g_load_error.back() == '\n' || g_load_error.back() == '\r' ||
+                                     g_load_error.back() == ' ')) {
+      g_load_error.pop_back();
+    }
+    g_load_error += " (error " + std::to_string(error) + ")";
+  }
   return reinterpret_cast<LibraryHandle>(module);
+}
+
+std::string LastLoadError() {
+  return g_load_error;
 }
 
 void UnloadLibrary(LibraryHandle library) {

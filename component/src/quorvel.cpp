@@ -34,10 +34,14 @@ std::uint32_t LowByte(std::int32_t value) {
 void TQuorvel::SetDLLName(const std::string& name) {
   if (name == DLLName_) return;
   Opened_ = false;
+  LoadError_.clear();
   if (!platform::FileExists(name))
     throw EQuorvelException(Quoted("Could not find dll file ", name));
   LibraryHandle_ = platform::LoadLibraryFile(name);
-  if (!LibraryHandle_) throw EQuorvelException(Quoted("Could not load dll ", name));
+  if (!LibraryHandle_) {
+    LoadError_ = platform::LastLoadError();
+    throw EQuorvelException(Quoted("Could not load dll ", name));
+  }
 
   // Look up into a fresh table: a rejected library must never be driven.
   const TEntryPoints found = LookUpEntryPoints(LibraryHandle_);

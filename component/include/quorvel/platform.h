@@ -31,6 +31,10 @@ LibraryHandle LoadLibraryFile(const std::string& path);
 // loaded.
 void UnloadLibrary(LibraryHandle library);
 
+// Why the last LoadLibraryFile on this thread returned null, in the system's own words where it
+// gives any (the loader's error text on Linux, the message for the error code on Windows).
+std::string LastLoadError();
+
 // The address of the entry point `name` (exact spelling), or null.
 void* FindEntryPoint(LibraryHandle library, const char* name);
 

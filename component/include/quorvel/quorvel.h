@@ -66,6 +66,9 @@ class TQuorvel {
   const std::string& UsageText() const { return UsageText_; }
   const std::string& DefaultParamsText() const { return DefaultParamsText_; }
   const TEntryPoints& EntryPoints() const { return EntryPoints_; }
+  // Why the last binding could not load its library, in the system's words ("Could not load
+  // dll" says only that it failed); empty after any other outcome.
+  const std::string& LoadError() const { return LoadError_; }
   // Result of the last load attempt: null when it failed, when the library was rejected for
   // missing entry points (and unloaded), or when none was made.
   platform::LibraryHandle LibraryHandle() const { return LibraryHandle_; }
@@ -140,6 +143,7 @@ class TQuorvel {
   std::int32_t SizeX_ = 0;
   std::int32_t SizeY_ = 0;
   platform::LibraryHandle LibraryHandle_ = nullptr;
+  std::string LoadError_;
   std::string StartParam_;
   bool Opened_ = false;
   // A write has moved the driver's cursor away from (PosX, PosY) since the last positioning.

@@ -1,0 +1,48 @@
+// Drivers with one fault each, as their authors get them wrong, for the checker's suites. The
+// three required entry points and DISPLAYDLL_CustomCharIndex; which fault is a build option.
+#include <cstdint>
+#include <thread>
+
+#include "quorvel/displaydll.h"
+
+// A C++ name instead of a C one: what leaving out extern "C" gives.
+#ifdef QUORVEL_FAULT_CXX_NAMES
+#define FAULTY_API(result) DISPLAYDLL_EXPORT result DISPLAYDLL_CALL
+#else
+#define FAULTY_API(result) DISPLAYDLL_API(result)
+#endif
+
+FAULTY_API(void)
+DISPLAYDLL_Init(uint32_t, uint32_t, const char*, uint8_t* success) {
+#ifdef QUORVEL_FAULT_CRASH_INIT
+  volatile uint8_t* nowhere = nullptr;
+  *nowhere = 1;
+#endif
+  *success = 1;
+}
+
+FAULTY_API(void) DISPLAYDLL_Write(const char*) {
+#ifdef QUORVEL_FAULT_HANG_WRITE
+  for (;;) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+#endif
+}
+
+FAULTY_API(void) DISPLAYDLL_SetPosition(int32_t, int32_t) {}
+
+FAULTY_API(const char*) DISPLAYDLL_DriverName(void) {
+#ifdef QUORVEL_FAULT_CONTROL_TEXT
+  return "Faulty\tdriver\x01";
+#else
+  return "Faulty driver";
+#endif
+}
+
+FAULTY_API(uint8_t) DISPLAYDLL_CustomCharIndex(int32_t number) {
+#ifdef QUORVEL_FAULT_BAD_CODES
+  // 0 for the first, the same code twice, and a printable letter.
+  const uint8_t codes[8] = {0, 200, 200, 'A', 204, 205, 206, 207};
+  return number >= 1 && number <= 8 ? codes[number - 1] : 0;
+#else
+  return static_cast<uint8_t>(200 + number);
+#endif
+}

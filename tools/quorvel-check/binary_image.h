@@ -1,0 +1,36 @@
+// What a driver file is, read from its headers without loading it: ELF or PE, 32 or 64 bits,
+// the machine, whether it is a library, and the names it exports.
+//
+// The file is outside input: every offset, count and size its headers claim is checked against
+// the bytes at hand, with overflow in mind, and nothing is read past them.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace quorvel::check {
+
+enum class ImageFormat { Unknown, Elf, Pe };
+
+struct ImageFacts {
+  ImageFormat format = ImageFormat::Unknown;
+  int bits = 0;         // 32 or 64
+  std::uint16_t machine = 0;
+  bool library = false;  // an ELF shared object or a PE DLL
+  bool truncated = false;  // the headers reach past the end of the file
+  std::vector<std::string> exports;  // exported function names, as the export table holds them
+  std::string problem;  // what made the headers unreadable, if anything
+};
+
+ImageFacts ReadImage(std::span<const std::uint8_t> file);
+
+// "ELF 64-bit x86-64 shared library", "PE 32-bit x86 DLL", ...
+std::string Describe(const ImageFacts& facts);
+
+// The format this program loads: ELF of its own class and machine on Linux, 32-bit x86 PE on
+// Windows.
+ImageFacts HostImage();
+
+}  // namespace quorvel::check

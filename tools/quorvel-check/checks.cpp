@@ -1,0 +1,406 @@
+#include "checks.h"
+
+#include <algorithm>
+#include <cctype>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <set>
+#include <sstream>
+
+#include "binary_image.h"
+#include "child_process.h"
+#include "contract_run.h"
+#include "quorvel/displaydll.h"
+#include "quorvel/platform.h"
+
+namespace quorvel::check {
+
+namespace {
+
+const std::vector<std::string>& EntryPointNames() {
+  static const std::vector<std::string> names = {
+#define QUORVEL_NAME(name, result, params) "DISPLAYDLL_" #name,
+      DISPLAYDLL_ENTRY_POINTS(QUORVEL_NAME)
+#undef QUORVEL_NAME
+  };
+  return names;
+}
+
+bool Required(const std::string& name) {
+  return name == "DISPLAYDLL_Init" || name == "DISPLAYDLL_Write" ||
+         name == "DISPLAYDLL_SetPosition";
+}
+
+std::string Lower(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return text;
+}
+
+// A file small enough to be a driver is read whole; a larger one is refused.
+constexpr std::uintmax_t kLargestDriver = 512u * 1024 * 1024;
+
+CheckResult CheckFile(const Options& options, ImageFacts& facts, bool& usable) {
+  CheckResult result{"file", true, {}, {}};
+  usable = false;
+  if (!platform::FileExists(options.driver)) {
+    result.passed = false;
+    result.details.push_back("no file named " + options.driver + " (or it is a folder)");
+    result.fix = "give the path of the driver's library file";
+    return result;
+  }
+  std::ifstream file(options.driver, std::ios::binary);
+  std::vector<std::uint8_t> bytes;
+  if (file) {
+    file.seekg(0, std::ios::end);
+    const std::streamoff size = file.tellg();
+    file.seekg(0);
+    if (size >= 0 && static_cast<std::uintmax_t>(size) <= kLargestDriver) {
+      bytes.resize(static_cast<size_t>(size));
+      file.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size));
+    }
+  }
+  if (!file) {
+    result.passed = false;
+    result.details.push_back("it cannot be read, or is larger than any driver");
+    result.fix = "check the file's permissions, or that it is the driver's library";
+    return result;
+  }
+  usable = true;
+  facts = ReadImage(bytes);
+  const ImageFacts host = HostImage();
+  result.details.push_back(Describe(facts) + ", " + std::to_string(bytes.size()) + " bytes");
+  if (facts.truncated) {
+    result.passed = false;
+    result.details.push_back("its headers reach past the end of the file: it is cut short");
+    result.fix = "copy or build the driver again: the file is incomplete";
+  } else if (facts.format == ImageFormat::Unknown) {
+    result.passed = false;
+    result.details.push_back(facts.problem.empty() ? "not a library at all" : facts.problem);
+    result.fix = "give the path of the driver's library file";
+  } else if (!facts.problem.empty()) {
+    result.passed = false;
+    result.details.push_back("malformed headers: " + facts.problem);
+    result.fix = "build the driver again: its headers are damaged";
+  } else if (facts.format != host.format) {
+    result.passed = false;
+    result.details.push_back(facts.format == ImageFormat::Elf
+                                 ? "a Linux library: the Windows program loads Windows DLLs"
+                                 : "a Windows DLL: on Linux the program loads ELF shared libraries");
+    result.fix = facts.format == ImageFormat::Elf
+                     ? "build the driver for Windows, e.g. with i686-w64-mingw32-gcc -shared"
+                     : "build the driver for Linux, e.g. with gcc -shared -fPIC";
+  } else if (facts.bits != host.bits || facts.machine != host.machine) {
+    result.passed = false;
+    result.details.push_back("built for another machine than this program (" + Describe(host) +
+                             ")");
+    result.fix = facts.format == ImageFormat::Pe
+                     ? "build it as a 32-bit x86 DLL (i686-w64-mingw32-gcc, or MSVC for x86)"
+                     : "build it for this machine's architecture";
+  } else if (!facts.library) {
+    result.passed = false;
+    result.details.push_back("a program, not a library");
+    result.fix = "build the driver as a shared library (-shared)";
+  }
+  return result;
+}
+
+CheckResult CheckEntryPoints(const std::map<std::string, bool>& slots,
+                             const std::vector<std::string>& exports) {
+  CheckResult result{"entry points", true, {}, {}};
+  for (const std::string& name : EntryPointNames()) {
+    const auto found = slots.find(name);
+    const bool exported = found != slots.end()
+                              ? found->second
+                              : std::binary_search(exports.begin(), exports.end(), name);
+    std::string line = (exported ? "exported  " : "missing   ") + name;
+    if (Required(name)) line += "  (required)";
+    if (!exported) {
+      const std::string miss = NearMiss(name, exports);
+      if (!miss.empty()) line += ": " + miss;
+      if (Required(name)) {
+        result.passed = false;
+        if (result.fix.empty()) {
+          result.fix = miss.empty() ? "export " + name + " (see quorvel/displaydll.h)"
+                                    : miss.substr(miss.find(';') + 2);
+        }
+      }
+    }
+    result.details.push_back(line);
+  }
+  return result;
+}
+
+// What the child reported, line by line.
+struct Transcript {
+  bool load_reported = false;
+  bool loaded = false;
+  std::string load_message;
+  std::map<std::string, bool> slots;
+  std::vector<std::pair<std::string, std::string>> texts;  // name, "missing" | "null" | text
+  bool init_reported = false;
+  bool opened = false;
+  bool reinit_reported = false;
+  bool reopened = false;
+  std::vector<int> codes;
+  std::map<int, std::string> calls;
+  std::vector<SlowCall> timings;
+  int open_call = 0;  // announced and not finished
+  bool ended = false;
+};
+
+void Take(const std::string& line, Transcript& t) {
+  std::istringstream words(line);
+  std::string kind;
+  words >> kind;
+  std::string rest;
+  std::getline(words, rest);
+  if (!rest.empty() && rest.front() == ' ') rest.erase(0, 1);
+  if (kind == "load") {
+    t.load_reported = true;
+    t.loaded = rest == "ok";
+    if (!t.loaded) t.load_message = rest.substr(rest.find(' ') + 1);
+  } else if (kind == "slot") {
+    t.slots["DISPLAYDLL_" + rest.substr(0, rest.find(' '))] = rest.back() == '1';
+  } else if (kind == "text") {
+    const size_t space = rest.find(' ');
+    t.texts.emplace_back(rest.substr(0, space), rest.substr(space + 1));
+  } else if (kind == "call") {
+    const size_t space = rest.find(' ');
+    t.open_call = std::stoi(rest.substr(0, space));
+    t.calls[t.open_call] = rest.substr(space + 1);
+  } else if (kind == "done") {
+    const size_t space = rest.find(' ');
+    const int n = std::stoi(rest.substr(0, space));
+    t.timings.push_back({t.calls[n], std::stod(rest.substr(space + 1)) / 1000.0});
+    if (n == t.open_call) t.open_call = 0;
+  } else if (kind == "init") {
+    t.init_reported = true;
+    t.opened = rest == "1";
+  } else if (kind == "reinit") {
+    t.reinit_reported = true;
+    t.reopened = rest == "1";
+  } else if (kind == "code") {
+    t.codes.push_back(std::stoi(rest.substr(rest.find(' ') + 1)));
+  } else if (kind == "end") {
+    t.ended = true;
+  }
+}
+
+CheckResult CheckTexts(const Transcript& t) {
+  CheckResult result{"texts", true, {}, {}};
+  for (const auto& [name, value] : t.texts) {
+    if (value == "missing" || value == "null") {
+      result.details.push_back(name + ": " + value + " (shown as empty)");
+      continue;
+    }
+    const std::string text = Unescaped(value.substr(1, value.size() - 2));
+    std::string line = name + ": " + std::to_string(text.size()) + " bytes";
+    if (text.empty()) line += " (empty)";
+    const bool control = std::any_of(text.begin(), text.end(),
+                                      [](char c) { return static_cast<unsigned char>(c) < 32; });
+    if (control) {
+      line += ", with bytes below 32";
+      result.passed = false;
+      result.fix = "the texts are shown in the window's labels: leave control characters out";
+    }
+    result.details.push_back(line + ": " + value);
+  }
+  if (t.texts.empty()) result.details.push_back("not read: the driver could not be bound");
+  return result;
+}
+
+std::string Ellipsized(const std::string& call) {
+  return call.size() > 120 ? call.substr(0, 117) + "..." : call;
+}
+
+}  // namespace
+
+bool Report::Passed() const {
+  return std::all_of(checks.begin(), checks.end(), [](const CheckResult& c) { return c.passed; });
+}
+
+int ContractArgumentBytes(const std::string& entry_point) {
+  static const std::map<std::string, int> bytes = {
+      {"DISPLAYDLL_Init", 16},         {"DISPLAYDLL_DriverName", 0},
+      {"DISPLAYDLL_Usage", 0},         {"DISPLAYDLL_DefaultParameters", 0},
+      {"DISPLAYDLL_Done", 0},          {"DISPLAYDLL_SetBacklight", 4},
+      {"DISPLAYDLL_SetContrast", 4},   {"DISPLAYDLL_SetBrightness", 4},
+      {"DISPLAYDLL_Write", 4},         {"DISPLAYDLL_SetPosition", 8},
+      {"DISPLAYDLL_CustomChar", 8},    {"DISPLAYDLL_CustomCharIndex", 4},
+  };
+  const auto found = bytes.find(entry_point);
+  return found == bytes.end() ? -1 : found->second;
+}
+
+std::string NearMiss(const std::string& entry_point, const std::vector<std::string>& exports) {
+  for (const std::string& name : exports) {
+    // stdcall decoration: "_DISPLAYDLL_Init@16" or "DISPLAYDLL_Init@16".
+    const std::string bare = name.front() == '_' ? name.substr(1) : name;
+    const size_t at = bare.find('@');
+    if (at != std::string::npos && bare.substr(0, at) == entry_point && at + 1 < bare.size() &&
+        std::all_of(bare.begin() + static_cast<long>(at) + 1, bare.end(),
+                    [](unsigned char c) { return std::isdigit(c); })) {
+      std::string miss = "exported decorated as " + name;
+      const int expected = ContractArgumentBytes(entry_point);
+      const int bytes = std::stoi(bare.substr(at + 1));
+      if (expected >= 0 && bytes != expected) {
+        miss += " (its arguments take " + std::to_string(bytes) + " bytes; the contract's take " +
+                std::to_string(expected) + ")";
+      }
+      return miss + "; link with -Wl,--kill-at or export through a .def file";
+    }
+  }
+  for (const std::string& name : exports) {
+    const bool mangled = name.rfind("_Z", 0) == 0 || name.rfind('?', 0) == 0;
+    if (mangled && name.find(entry_point) != std::string::npos) {
+      return "exported with a C++ name, " + name + "; declare it with extern \"C\"";
+    }
+  }
+  for (const std::string& name : exports) {
+    if (Lower(name) == Lower(entry_point)) {
+      return "exported as " + name + "; the name must be " + entry_point +
+             " exactly (letter case counts)";
+    }
+  }
+  return {};
+}
+
+Report RunChecks(const Options& options) {
+  Report report;
+  report.driver = options.driver;
+  ImageFacts facts;
+  bool usable = false;
+  report.checks.push_back(CheckFile(options, facts, usable));
+  if (!usable) return report;
+
+  if (options.inspect_only || !report.checks.back().passed) {
+    // Nothing of the file is run: what its headers say is all there is to go on.
+    CheckResult loading{"loading", report.checks.back().passed, {}, {}};
+    loading.details.push_back(options.inspect_only ? "not tried (--inspect)"
+                                                   : "not tried: the file cannot be a driver");
+    if (!options.inspect_only) loading.fix = report.checks.back().fix;
+    report.checks.push_back(loading);
+    report.checks.push_back(CheckEntryPoints({}, facts.exports));
+    return report;
+  }
+
+  // Everything that runs driver code runs in a child: this tool's own program, started again.
+  ChildProcess child;
+  std::vector<std::string> arguments = {"--contract-run", options.driver, "--size",
+                                        std::to_string(options.columns) + "x" +
+                                            std::to_string(options.rows)};
+  if (!options.default_parameters) {
+    arguments.push_back("--params");
+    arguments.push_back(options.parameters);
+  }
+  std::string error;
+  Transcript t;
+  bool hung = false;
+  if (!child.Start(options.program, arguments, error)) {
+    CheckResult run{"contract run", false, {"could not start the child process: " + error}, {}};
+    run.fix = "see the message above";
+    report.checks.push_back(run);
+    return report;
+  }
+  for (std::string line;;) {
+    const ChildProcess::Read read = child.ReadLine(line, options.timeout_ms);
+    if (read == ChildProcess::Read::Line) {
+      Take(line, t);
+      continue;
+    }
+    if (read == ChildProcess::Read::Timeout) {
+      hung = true;
+      child.Kill();
+    }
+    break;
+  }
+  const ChildProcess::Ending ending = child.Wait();
+  const std::string under_way = t.open_call ? t.calls[t.open_call] : std::string();
+
+  CheckResult entry_points = CheckEntryPoints(t.slots, facts.exports);
+  CheckResult loading{"loading", t.loaded, {}, {}};
+  if (t.loaded) {
+    loading.details.push_back("bound as QuorvelDemo binds it");
+  } else if (t.load_reported) {
+    const size_t tab = t.load_message.find('\t');
+    loading.details.push_back(t.load_message.substr(0, tab));
+    if (tab != std::string::npos && tab + 1 < t.load_message.size()) {
+      loading.details.push_back("the system says: " + t.load_message.substr(tab + 1));
+    }
+    loading.fix = t.load_message.rfind("Wrong dll file", 0) == 0
+                      ? entry_points.fix
+                      : "make the library loadable: see what the system says";
+  } else {
+    loading.details.push_back(hung ? "loading it did not finish within the time limit"
+                                   : "the process loading it " + ending.how);
+    loading.fix = "the driver's start-up code (DllMain, constructors) fails: debug it there";
+  }
+  report.checks.push_back(loading);
+  report.checks.push_back(entry_points);
+  report.checks.push_back(CheckTexts(t));
+
+  CheckResult run{"contract run", true, {}, {}};
+  if (hung) {
+    run.passed = false;
+    run.details.push_back("hung in " + Ellipsized(under_way.empty() ? "loading" : under_way) +
+                          ": no return within " + std::to_string(options.timeout_ms) +
+                          " ms; the process was ended");
+    run.fix = "an entry point must return promptly: the host calls it on its window's thread";
+  } else if (!t.ended && !under_way.empty()) {
+    run.passed = false;
+    run.details.push_back("crashed in " + Ellipsized(under_way) + " (call " +
+                          std::to_string(t.open_call) + "): the process " + ending.how);
+    run.fix = "debug that entry point with those arguments";
+  } else if (!t.ended) {
+    run.passed = false;
+    run.details.push_back("the process " + ending.how + " between calls");
+    run.fix = "the driver ended the process: it must leave that to the host";
+  } else if (!t.loaded || !t.init_reported) {
+    run.passed = false;
+    run.details.push_back("not run: the driver could not be bound");
+    run.fix = loading.fix;
+  } else if (!t.opened) {
+    run.passed = false;
+    run.details.push_back("Init left the success flag at 0 with size " +
+                          std::to_string(options.columns) + "x" + std::to_string(options.rows));
+    run.fix = "set *success to a non-zero value once the display is ready";
+  } else {
+    run.details.push_back(std::to_string(t.timings.size()) + " calls, all returned");
+    if (t.reinit_reported && !t.reopened) {
+      run.passed = false;
+      run.details.push_back("Init after Done reported failure");
+      run.fix = "after Done the host may call Init again: open the display anew";
+    }
+    // Codes that "Тест" fills rows with must be writable and tell the characters apart.
+    std::set<int> seen;
+    for (size_t i = 0; i < t.codes.size(); ++i) {
+      const int code = t.codes[i];
+      std::string problem;
+      if (code == 0) problem = "0, which ends a text, so nothing is written";
+      else if (!seen.insert(code).second) problem = std::to_string(code) + ", given twice";
+      else if (code >= 32 && code < 127) {
+        problem = std::to_string(code) + ", the printable '" + std::string(1, static_cast<char>(code)) + "'";
+      }
+      if (problem.empty()) continue;
+      run.passed = false;
+      run.details.push_back("custom character " + std::to_string(i + 1) + " shows as code " +
+                            problem);
+      if (run.fix.empty()) {
+        run.fix = "DISPLAYDLL_CustomCharIndex: give each of 1..8 its own code, not 0 and not "
+                  "printable ASCII";
+      }
+    }
+  }
+  report.checks.push_back(run);
+
+  report.slowest = t.timings;
+  std::sort(report.slowest.begin(), report.slowest.end(),
+            [](const SlowCall& a, const SlowCall& b) { return a.milliseconds > b.milliseconds; });
+  if (report.slowest.size() > 3) report.slowest.resize(3);
+  for (SlowCall& call : report.slowest) call.call = Ellipsized(call.call);
+  return report;
+}
+
+}  // namespace quorvel::check

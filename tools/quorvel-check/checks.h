@@ -1,0 +1,50 @@
+// The checks quorvel-check makes of a driver, in order, and the report they give.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace quorvel::check {
+
+struct Options {
+  std::string driver;
+  int columns = 16;
+  int rows = 2;
+  std::string parameters;
+  bool default_parameters = true;
+  int timeout_ms = 2000;
+  bool inspect_only = false;
+  std::string program;  // this tool's own path, to start the child with
+};
+
+struct CheckResult {
+  std::string name;
+  bool passed = true;
+  std::vector<std::string> details;  // what was found, a line each
+  std::string fix;                   // for a failure: how to mend it, one line
+};
+
+struct SlowCall {
+  std::string call;
+  double milliseconds;
+};
+
+struct Report {
+  std::string driver;
+  std::vector<CheckResult> checks;
+  std::vector<SlowCall> slowest;  // the slowest driver calls of the contract run, slowest first
+  bool Passed() const;
+};
+
+// Makes every check. A file that is not a usable driver gives failed checks, not an error.
+Report RunChecks(const Options& options);
+
+// The contract's argument bytes for an entry point (as a stdcall decoration shows them), or -1
+// where the contract leaves the signature to the driver.
+int ContractArgumentBytes(const std::string& entry_point);
+
+// For an entry point the driver does not export: the near miss among its exports and how to
+// mend it, or empty when there is none.
+std::string NearMiss(const std::string& entry_point, const std::vector<std::string>& exports);
+
+}  // namespace quorvel::check

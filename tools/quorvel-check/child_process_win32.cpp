@@ -1,0 +1,167 @@
+#include <windows.h>
+
+#include <cstdio>
+
+#include "child_process.h"
+
+namespace quorvel::check {
+
+namespace {
+
+std::wstring Wide(const std::string& text) {
+  std::wstring wide(text.size() + 1, L'\0');
+  const int length = ::MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()),
+                                           wide.data(), static_cast<int>(wide.size()));
+  wide.resize(static_cast<size_t>(length > 0 ? length : 0));
+  return wide;
+}
+
+// One argument as the C runtime splits a command line back into arguments.
+std::wstring Quoted(const std::wstring& argument) {
+  std::wstring quoted = L"\"";
+  size_t backslashes = 0;
+  for (wchar_t c : argument) {
+    if (c == L'\\') {
+      ++backslashes;
+      continue;
+    }
+    quoted.append(c == L'"' ? 2 * backslashes + 1 : backslashes, L'\\');
+    backslashes = 0;
+    quoted += c;
+  }
+  quoted.append(2 * backslashes, L'\\');
+  return quoted + L"\"";
+}
+
+std::string ExceptionName(DWORD code) {
+  switch (code) {
+    case EXCEPTION_ACCESS_VIOLATION: return "access violation";
+    case EXCEPTION_STACK_OVERFLOW: return "stack overflow";
+    case EXCEPTION_ILLEGAL_INSTRUCTION: return "illegal instruction";
+    case EXCEPTION_INT_DIVIDE_BY_ZERO: return "integer division by zero";
+    case EXCEPTION_PRIV_INSTRUCTION: return "privileged instruction";
+    default: return "exception";
+  }
+}
+
+}  // namespace
+
+struct ChildProcess::State {
+  HANDLE process = nullptr;
+  HANDLE job = nullptr;
+  HANDLE output = nullptr;
+  std::string pending;
+  bool reaped = false;
+};
+
+ChildProcess::ChildProcess() : state_(std::make_unique<State>()) {}
+
+ChildProcess::~ChildProcess() {
+  if (state_->process && !state_->reaped) {
+    Kill();
+    Wait();
+  }
+  for (HANDLE handle : {state_->process, state_->job, state_->output}) {
+    if (handle) ::CloseHandle(handle);
+  }
+}
+
+bool ChildProcess::Start(const std::string& program, const std::vector<std::string>& arguments,
+                         std::string& error) {
+  SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+  HANDLE read_end = nullptr;
+  HANDLE write_end = nullptr;
+  if (!::CreatePipe(&read_end, &write_end, &inherit, 0)) {
+    error = "could not make a pipe (error " + std::to_string(::GetLastError()) + ")";
+    return false;
+  }
+  ::SetHandleInformation(read_end, HANDLE_FLAG_INHERIT, 0);
+  std::wstring command = Quoted(Wide(program));
+  for (const std::string& argument : arguments) command += L" " + Quoted(Wide(argument));
+
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = nullptr;
+  startup.hStdOutput = write_end;
+  startup.hStdError = ::GetStdHandle(STD_ERROR_HANDLE);
+  PROCESS_INFORMATION info{};
+  // Suspended until it is in the job, so that nothing it starts escapes the job.
+  const BOOL started = ::CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE,
+                                        CREATE_SUSPENDED, nullptr, nullptr, &startup, &info);
+  ::CloseHandle(write_end);
+  if (!started) {
+    error = "could not start itself (error " + std::to_string(::GetLastError()) + ")";
+    ::CloseHandle(read_end);
+    return false;
+  }
+  state_->job = ::CreateJobObjectW(nullptr, nullptr);
+  JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
+  limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+  ::SetInformationJobObject(state_->job, JobObjectExtendedLimitInformation, &limits,
+                            sizeof limits);
+  ::AssignProcessToJobObject(state_->job, info.hProcess);
+  ::ResumeThread(info.hThread);
+  ::CloseHandle(info.hThread);
+  state_->process = info.hProcess;
+  state_->output = read_end;
+  return true;
+}
+
+ChildProcess::Read ChildProcess::ReadLine(std::string& line, int timeout_ms) {
+  const ULONGLONG deadline = ::GetTickCount64() + static_cast<ULONGLONG>(timeout_ms);
+  for (;;) {
+    const size_t end = state_->pending.find('\n');
+    if (end != std::string::npos) {
+      line = state_->pending.substr(0, end);
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      state_->pending.erase(0, end + 1);
+      return Read::Line;
+    }
+    DWORD available = 0;
+    if (!::PeekNamedPipe(state_->output, nullptr, 0, nullptr, &available, nullptr)) {
+      if (state_->pending.empty()) return Read::End;  // the child closed its end
+      line.swap(state_->pending);
+      state_->pending.clear();
+      return Read::Line;
+    }
+    if (available == 0) {
+      if (::GetTickCount64() >= deadline) return Read::Timeout;
+      ::Sleep(1);
+      continue;
+    }
+    char buffer[4096];
+    DWORD got = 0;
+    if (!::ReadFile(state_->output, buffer, sizeof buffer < available ? sizeof buffer : available,
+                    &got, nullptr) ||
+        got == 0) {
+      continue;
+    }
+    state_->pending.append(buffer, got);
+  }
+}
+
+void ChildProcess::Kill() {
+  if (state_->job && !state_->reaped) ::TerminateJobObject(state_->job, 1);
+}
+
+ChildProcess::Ending ChildProcess::Wait() {
+  Ending ending;
+  if (!state_->process || state_->reaped) return ending;
+  ::WaitForSingleObject(state_->process, INFINITE);
+  state_->reaped = true;
+  DWORD code = 0;
+  ::GetExitCodeProcess(state_->process, &code);
+  if (code >= 0xC0000000u) {
+    char hex[16];
+    std::snprintf(hex, sizeof hex, "0x%08lX", static_cast<unsigned long>(code));
+    ending.how = std::string("ended by exception ") + hex + " (" + ExceptionName(code) + ")";
+  } else {
+    ending.normal = code == 0;
+    ending.status = static_cast<int>(code);
+    ending.how = "exited with status " + std::to_string(code);
+  }
+  return ending;
+}
+
+}  // namespace quorvel::check

@@ -1,0 +1,203 @@
+#include "contract_run.h"
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+
+#include "quorvel/platform.h"
+#include "quorvel/quorvel.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
+namespace quorvel::check {
+
+namespace {
+
+void Say(const std::string& line) {
+  std::fwrite(line.data(), 1, line.size(), stdout);
+  std::fputc('\n', stdout);
+  std::fflush(stdout);  // the parent must see it before the driver can take the child down
+}
+
+#ifdef _WIN32
+// A driver's crash ends the child with the exception's code, with no dialog to wait on.
+LONG WINAPI EndWithTheException(EXCEPTION_POINTERS* exception) {
+  std::fflush(stdout);
+  ::TerminateProcess(::GetCurrentProcess(), exception->ExceptionRecord->ExceptionCode);
+  return EXCEPTION_EXECUTE_HANDLER;
+}
+#endif
+
+class Run {
+ public:
+  explicit Run(TQuorvel& lcd) : lcd_(lcd) {}
+
+  // Announces a call, makes it, and reports its time.
+  template <typename Call>
+  void Make(const std::string& what, Call call) {
+    const int n = ++calls_;
+    Say("call " + std::to_string(n) + " " + what);
+    const auto start = std::chrono::steady_clock::now();
+    call();
+    const auto micros = std::chrono::duration_cast<std::chrono::microseconds>(
+                            std::chrono::steady_clock::now() - start)
+                            .count();
+    Say("done " + std::to_string(n) + " " + std::to_string(micros));
+  }
+
+ private:
+  TQuorvel& lcd_;
+  int calls_ = 0;
+};
+
+std::string Quote(const std::string& text) {
+  return "\"" + Escaped(text) + "\"";
+}
+
+}  // namespace
+
+std::string Escaped(const std::string& text) {
+  std::string out;
+  for (char byte : text) {
+    const auto c = static_cast<unsigned char>(byte);
+    if (c >= 32 && c < 127 && c != '\\') {
+      out += static_cast<char>(c);
+    } else {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\x%02X", c);
+      out += escaped;
+    }
+  }
+  return out;
+}
+
+std::string Unescaped(const std::string& text) {
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\\' && i + 3 < text.size() && text[i + 1] == 'x') {
+      out += static_cast<char>(std::stoi(text.substr(i + 2, 2), nullptr, 16));
+      i += 3;
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
+}
+
+int RunContract(const RunRequest& request) {
+#ifdef _WIN32
+  ::SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX);
+  ::SetUnhandledExceptionFilter(EndWithTheException);
+#endif
+  // Loading: exactly as the program binds a driver.
+  TQuorvel lcd;
+  try {
+    lcd.SetDLLName(request.driver);
+    Say("load ok");
+  } catch (const EQuorvelException& error) {
+    Say(std::string("load fail ") + error.what() + "\t" + lcd.LoadError());
+  }
+
+  // Which entry points the file exports, looked up the way the component does.
+  const platform::LibraryHandle library = platform::LoadLibraryFile(request.driver);
+  if (!library) {
+    Say("end");
+    return 0;
+  }
+  auto exported = [library](const char* name) {
+    return platform::FindEntryPoint(library, name) != nullptr;
+  };
+#define QUORVEL_REPORT_SLOT(name, result, params) \
+  Say(std::string("slot " #name " ") + (exported("DISPLAYDLL_" #name) ? "1" : "0"));
+  DISPLAYDLL_ENTRY_POINTS(QUORVEL_REPORT_SLOT)
+#undef QUORVEL_REPORT_SLOT
+  if (!lcd.EntryPoints().Init) {
+    Say("end");
+    return 0;
+  }
+
+  Run run(lcd);
+  // The three texts, read straight from the driver: null and empty are not the same there.
+  const TEntryPoints& slots = lcd.EntryPoints();
+  auto text = [&](const char* name, DISPLAYDLL_DriverName_Fn entry) {
+    if (!entry) {
+      Say(std::string("text ") + name + " missing");
+      return;
+    }
+    const char* value = nullptr;
+    run.Make(std::string(name) + "()", [&] { value = entry(); });
+    Say(std::string("text ") + name + " " + (value ? Quote(value) : std::string("null")));
+  };
+  text("DriverName", slots.DriverName);
+  text("Usage", slots.Usage);
+  text("DefaultParameters", slots.DefaultParameters);
+
+  // Init with the size and parameters, as "Init" in the window does.
+  lcd.SetSizeX(request.columns);
+  lcd.SetSizeY(request.rows);
+  lcd.SetStartParam(request.default_parameters ? lcd.DefaultParamsText() : request.parameters);
+  bool opened = false;
+  const std::string init = "Init(" + std::to_string(request.columns & 0xFF) + ", " +
+                           std::to_string(request.rows & 0xFF) + ", " +
+                           Quote(lcd.StartParam()) + ")";
+  run.Make(init, [&] { opened = lcd.Init(); });
+  Say(std::string("init ") + (opened ? "1" : "0"));
+  if (!opened) {
+    Say("end");
+    return 0;
+  }
+  for (size_t i = 0; i < lcd.CharCodes().size(); ++i) {
+    Say("code " + std::to_string(i + 1) + " " + std::to_string(lcd.CharCodes()[i]));
+  }
+
+  // Settings at their ends and middle.
+  for (int level : {0, 128, 255}) {
+    const auto byte = static_cast<std::uint8_t>(level);
+    run.Make("SetContrast(" + std::to_string(level) + ")", [&] { lcd.SetContrast(byte); });
+    run.Make("SetBrightness(" + std::to_string(level) + ")", [&] { lcd.SetBrightness(byte); });
+  }
+  run.Make("SetBacklight(0)", [&] { lcd.SetBackLight(false); });
+  run.Make("SetBacklight(1)", [&] { lcd.SetBackLight(true); });
+
+  // Positions and texts: the first and last cell, past the edges, empty, too long, every byte.
+  const int columns = request.columns & 0xFF;
+  const int rows = request.rows & 0xFF;
+  auto write_at = [&](int x, int y, const std::string& text_to_write) {
+    run.Make("SetPosition(" + std::to_string(x + 1) + ", " + std::to_string(y + 1) + ")",
+             [&] { lcd.SetPosition(x, y); });
+    run.Make("Write(" + Quote(text_to_write) + ")", [&] { lcd.Write(text_to_write); });
+  };
+  write_at(0, 0, "A");
+  write_at(columns > 0 ? columns - 1 : 0, rows > 0 ? rows - 1 : 0, "Z");
+  write_at(columns + 3, rows + 3, "past the edges");
+  write_at(0, 0, "");
+  write_at(0, 0, std::string(static_cast<size_t>(columns) + 10, 'L'));
+  std::string every;
+  for (int code = 32; code <= 255; ++code) every += static_cast<char>(code);
+  write_at(0, 0, every);
+
+  // The eight custom characters, then a row of each, as "Тест" writes them.
+  for (int index = 0; index < 8; ++index) {
+    TCustomCharRows pattern{};
+    for (size_t row = 0; row < pattern.size(); ++row) {
+      pattern[row] = static_cast<std::uint8_t>((static_cast<size_t>(index) + row) % 2 ? 0x15 : 0x0A);
+    }
+    run.Make("CustomChar(" + std::to_string(index + 1) + ", [...])",
+             [&] { lcd.CustomChar(index, pattern); });
+    write_at(0, 0, std::string(static_cast<size_t>(columns),
+                               static_cast<char>(lcd.CharCodes()[static_cast<size_t>(index)])));
+  }
+
+  // Done, then Init again, as pressing "Done" and starting over does.
+  run.Make("Done()", [&] { lcd.Done(); });
+  bool again = false;
+  run.Make(init, [&] { again = lcd.Init(); });
+  Say(std::string("reinit ") + (again ? "1" : "0"));
+  if (again) run.Make("Done()", [&] { lcd.Done(); });
+  Say("end");
+  return 0;
+}
+
+}  // namespace quorvel::check

@@ -1,0 +1,32 @@
+// The child's side of a check: binds the driver with the component, as QuorvelDemo does, and
+// drives it through the whole contract, writing a line to standard output before and after
+// every driver call, so that the parent knows which call was under way if the child dies or
+// hangs. Nothing of the driver runs in the parent.
+//
+// Lines: "load ok" | "load fail <message>\t<reason>"; "slot <Name> 0|1" for the fifteen entry
+// points; "text <Name> missing|null|<escaped text>"; "call <n> <Entry>(<arguments>)" before a
+// call and "done <n> <microseconds>" after it; "code <n> <value>" for each custom-character
+// code; "init <0|1>"; "end" when the run is complete.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace quorvel::check {
+
+struct RunRequest {
+  std::string driver;
+  int columns = 16;
+  int rows = 2;
+  std::string parameters;
+  bool default_parameters = true;  // use the driver's own default parameters
+};
+
+// Runs in the child; returns its exit status.
+int RunContract(const RunRequest& request);
+
+// The bytes of a text as a line can carry them: printable ASCII as it is, the rest as \xNN.
+std::string Escaped(const std::string& text);
+std::string Unescaped(const std::string& text);
+
+}  // namespace quorvel::check

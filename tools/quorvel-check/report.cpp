@@ -1,0 +1,133 @@
+#include "report.h"
+
+#include <cstdio>
+
+namespace quorvel::check {
+
+namespace {
+
+int Failed(const Report& report) {
+  int failed = 0;
+  for (const CheckResult& check : report.checks) failed += check.passed ? 0 : 1;
+  return failed;
+}
+
+std::string Milliseconds(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.3f ms", value);
+  return text;
+}
+
+// Valid JSON whatever the bytes: anything outside printable ASCII as \u00XX (bytes are read as
+// Latin-1, as the driver's texts are shown).
+std::string Json(const std::string& text) {
+  std::string out = "\"";
+  for (char byte : text) {
+    const auto c = static_cast<unsigned char>(byte);
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += static_cast<char>(c);
+    } else if (c >= 32 && c < 127) {
+      out += static_cast<char>(c);
+    } else {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\u%04X", c);
+      out += escaped;
+    }
+  }
+  return out + "\"";
+}
+
+// Well-formed XML whatever the bytes: markup characters as entities, control bytes (which XML
+// does not allow) as "?", the rest as character references.
+std::string Xml(const std::string& text) {
+  std::string out;
+  for (char byte : text) {
+    const auto c = static_cast<unsigned char>(byte);
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      case '\'': out += "&apos;"; break;
+      default:
+        if (c < 32 && c != '\t' && c != '\n') {
+          out += '?';
+        } else if (c >= 127) {
+          out += "&#" + std::to_string(c) + ";";
+        } else {
+          out += static_cast<char>(c);
+        }
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string TextReport(const Report& report) {
+  std::string out = "Checking " + report.driver + "\n";
+  for (const CheckResult& check : report.checks) {
+    out += (check.passed ? "[pass] " : "[FAIL] ") + check.name + "\n";
+    for (const std::string& line : check.details) out += "       " + line + "\n";
+    if (!check.passed && !check.fix.empty()) out += "       fix: " + check.fix + "\n";
+  }
+  if (!report.slowest.empty()) {
+    out += "Slowest calls:";
+    for (const SlowCall& call : report.slowest) {
+      out += "\n       " + Milliseconds(call.milliseconds) + "  " + call.call;
+    }
+    out += "\n";
+  }
+  const int failed = Failed(report);
+  out += std::to_string(report.checks.size() - static_cast<size_t>(failed)) + " passed, " +
+         std::to_string(failed) + " failed: " +
+         (failed ? "the driver does not meet the contract" : "the driver meets the contract") +
+         "\n";
+  return out;
+}
+
+std::string JsonReport(const Report& report) {
+  std::string out = "{\"driver\": " + Json(report.driver) +
+                    ", \"passed\": " + (report.Passed() ? "true" : "false") + ", \"checks\": [";
+  for (size_t i = 0; i < report.checks.size(); ++i) {
+    const CheckResult& check = report.checks[i];
+    out += std::string(i ? ", " : "") + "{\"name\": " + Json(check.name) +
+           ", \"passed\": " + (check.passed ? "true" : "false") + ", \"details\": [";
+    for (size_t j = 0; j < check.details.size(); ++j) {
+      out += (j ? ", " : "") + Json(check.details[j]);
+    }
+    out += "], \"fix\": " + (check.passed ? std::string("null") : Json(check.fix)) + "}";
+  }
+  out += "], \"slowest\": [";
+  for (size_t i = 0; i < report.slowest.size(); ++i) {
+    char ms[32];
+    std::snprintf(ms, sizeof ms, "%.3f", report.slowest[i].milliseconds);
+    out += std::string(i ? ", " : "") + "{\"call\": " + Json(report.slowest[i].call) +
+           ", \"ms\": " + ms + "}";
+  }
+  return out + "]}\n";
+}
+
+std::string JunitReport(const Report& report, double seconds) {
+  char time[32];
+  std::snprintf(time, sizeof time, "%.3f", seconds);
+  std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+  out += "<testsuite name=\"quorvel-check\" tests=\"" + std::to_string(report.checks.size()) +
+         "\" failures=\"" + std::to_string(Failed(report)) + "\" time=\"" + time + "\">\n";
+  for (const CheckResult& check : report.checks) {
+    out += "  <testcase classname=\"" + Xml(report.driver) + "\" name=\"" + Xml(check.name) +
+           "\" time=\"0\">\n";
+    std::string details;
+    for (const std::string& line : check.details) details += line + "\n";
+    if (!check.passed) {
+      out += "    <failure message=\"" + Xml(check.fix) + "\">" + Xml(details) + "</failure>\n";
+    } else {
+      out += "    <system-out>" + Xml(details) + "</system-out>\n";
+    }
+    out += "  </testcase>\n";
+  }
+  return out + "</testsuite>\n";
+}
+
+}  // namespace quorvel::check

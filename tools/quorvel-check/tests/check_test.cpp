@@ -1,0 +1,272 @@
+// The real quorvel-check program, run on drivers that each show one fault, on files the test
+// makes, and on a correct driver: its exit status, the check that fails and the fix it names.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "binary_image.h"
+#include "checks.h"
+#include "child_process.h"
+#include "quorvel/platform.h"
+#include "test_support.h"
+
+namespace quorvel::check {
+namespace {
+
+using testing::DriverPath;
+using testing::TempDir;
+
+std::string Checker() {
+#ifdef _WIN32
+  return platform::ProgramFolder() + "quorvel-check.exe";
+#else
+  return platform::ProgramFolder() + "quorvel-check";
+#endif
+}
+
+struct Outcome {
+  int status;
+  std::string output;
+};
+
+Outcome RunChecker(const std::vector<std::string>& arguments) {
+  ChildProcess child;
+  std::string error;
+  EXPECT_TRUE(child.Start(Checker(), arguments, error)) << error;
+  Outcome outcome{-1, {}};
+  for (std::string line; child.ReadLine(line, 60000) == ChildProcess::Read::Line;) {
+    outcome.output += line + "\n";
+  }
+  outcome.status = child.Wait().status;
+  return outcome;
+}
+
+// The block of the report for one check: its heading line and the lines under it.
+std::string CheckBlock(const std::string& report, const std::string& name) {
+  for (const char* mark : {"[pass] ", "[FAIL] "}) {
+    const size_t start = report.find(mark + name + "\n");
+    if (start == std::string::npos) continue;
+    size_t end = report.find("\n[", start + 1);
+    if (end == std::string::npos) end = report.find("\nSlowest", start);
+    if (end == std::string::npos) end = report.size();
+    return report.substr(start, end - start);
+  }
+  return {};
+}
+
+struct FixtureCase {
+  const char* fixture;
+  const char* failing;  // the check that fails; empty when all pass
+  const char* found;    // a phrase of what it found
+  const char* fix;      // a phrase of the fix line
+};
+
+class FaultyDrivers : public ::testing::TestWithParam<FixtureCase> {};
+
+TEST_P(FaultyDrivers, FailTheRightCheckAndNameTheFix) {
+  const FixtureCase& c = GetParam();
+  const Outcome outcome = RunChecker({"--timeout", "1000", DriverPath(c.fixture)});
+  SCOPED_TRACE(outcome.output);
+  const std::string failing = c.failing;
+  EXPECT_EQ(outcome.status, failing.empty() ? 0 : 1);
+  if (failing.empty()) {
+    EXPECT_EQ(outcome.output.find("[FAIL]"), std::string::npos);
+    EXPECT_NE(outcome.output.find("the driver meets the contract"), std::string::npos);
+    return;
+  }
+  const std::string block = CheckBlock(outcome.output, failing);
+  ASSERT_EQ(block.rfind("[FAIL] " + failing, 0), 0u);
+  EXPECT_NE(block.find(c.found), std::string::npos);
+  EXPECT_NE(block.find(std::string("fix: ") + c.fix), std::string::npos);
+}
+
+const FixtureCase kFixtures[] = {
+    {"rec_full", "", "", ""},
+    {"faulty_ok", "", "", ""},
+    {"rec_no_setposition", "entry points", "missing   DISPLAYDLL_SetPosition",
+     "export DISPLAYDLL_SetPosition"},
+    {"faulty_cxx_names", "entry points", "exported with a C++ name",
+     "declare it with extern \"C\""},
+    {"faulty_crash_init", "contract run", "crashed in Init(16, 2, \"\") (call 2)",
+     "debug that entry point"},
+    {"faulty_hang_write", "contract run", "hung in Write(\"A\")",
+     "an entry point must return promptly"},
+    {"faulty_bad_codes", "contract run", "custom character 1 shows as code 0",
+     "DISPLAYDLL_CustomCharIndex"},
+    {"faulty_control_text", "texts", "Faulty\\x09driver\\x01", "the texts are shown in the window"},
+#ifdef _WIN32
+    {"faulty_decorated", "entry points", "exported decorated as DISPLAYDLL_Init@16",
+     "link with -Wl,--kill-at"},
+#endif
+};
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, FaultyDrivers, ::testing::ValuesIn(kFixtures),
+                         [](const ::testing::TestParamInfo<FixtureCase>& param) {
+                           return std::string(param.param.fixture);
+                         });
+
+// Files that are no driver at all, made here.
+std::vector<std::uint8_t> Bytes(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(file), {});
+}
+
+std::string Write(const TempDir& dir, const std::string& name, const std::vector<std::uint8_t>& bytes) {
+  return dir.WriteFile(name, std::string(bytes.begin(), bytes.end()));
+}
+
+// The headers of a library of the other platform: a 64-bit PE DLL for Linux, a 64-bit ELF
+// shared object for Windows; neither is what this program loads.
+std::vector<std::uint8_t> ForeignLibrary() {
+  std::vector<std::uint8_t> bytes(512, 0);
+#ifdef _WIN32
+  const std::uint8_t ident[] = {0x7F, 'E', 'L', 'F', 2, 1, 1};
+  std::copy(std::begin(ident), std::end(ident), bytes.begin());
+  bytes[16] = 3;     // ET_DYN
+  bytes[18] = 62;    // x86-64
+  bytes[0x3A] = 64;  // section header size, with no section headers
+#else
+  bytes[0] = 'M';
+  bytes[1] = 'Z';
+  bytes[0x3C] = 0x80;
+  const std::uint8_t pe[] = {'P', 'E', 0, 0, 0x64, 0x86};  // x86-64
+  std::copy(std::begin(pe), std::end(pe), bytes.begin() + 0x80);
+  bytes[0x80 + 4 + 16] = 240;   // optional header size
+  bytes[0x80 + 4 + 19] = 0x20;  // IMAGE_FILE_DLL
+  bytes[0x80 + 24] = 0x0B;      // PE32+
+  bytes[0x80 + 25] = 0x02;
+#endif
+  return bytes;
+}
+
+struct FileCase {
+  const char* what;
+  std::vector<std::uint8_t> (*make)();
+  const char* found;
+};
+
+std::vector<std::uint8_t> Garbage() {
+  return std::vector<std::uint8_t>(3000, 0x5A);
+}
+std::vector<std::uint8_t> CutShort() {
+  std::vector<std::uint8_t> bytes = Bytes(DriverPath("faulty_ok"));
+  bytes.resize(200);
+  return bytes;
+}
+
+class NotADriver : public ::testing::TestWithParam<FileCase> {};
+
+TEST_P(NotADriver, FailsTheFileCheckWithItsOwnMessage) {
+  TempDir dir;
+  const std::string path = Write(dir, "x.dll", GetParam().make());
+  const Outcome outcome = RunChecker({path});
+  SCOPED_TRACE(outcome.output);
+  EXPECT_EQ(outcome.status, 1);
+  const std::string block = CheckBlock(outcome.output, "file");
+  EXPECT_EQ(block.rfind("[FAIL] file", 0), 0u);
+  EXPECT_NE(block.find(GetParam().found), std::string::npos);
+  EXPECT_NE(block.find("fix: "), std::string::npos);
+}
+
+const FileCase kFiles[] = {
+    {"Garbage", Garbage, "neither an ELF nor a PE file"},
+    {"CutShort", CutShort, "it is cut short"},
+#ifdef _WIN32
+    {"Foreign", ForeignLibrary, "a Linux library"},
+#else
+    {"Foreign", ForeignLibrary, "a Windows DLL"},
+#endif
+};
+
+INSTANTIATE_TEST_SUITE_P(Files, NotADriver, ::testing::ValuesIn(kFiles),
+                         [](const ::testing::TestParamInfo<FileCase>& param) {
+                           return std::string(param.param.what);
+                         });
+
+TEST(Checker, MissingFileIsAFailedCheckAndBadOptionsAreTrouble) {
+  const Outcome missing = RunChecker({"no-such-driver.dll"});
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_EQ(CheckBlock(missing.output, "file").rfind("[FAIL] file", 0), 0u) << missing.output;
+  for (const std::vector<std::string>& bad :
+       {std::vector<std::string>{}, {"--size", "16by2", "x.dll"}, {"--timeout", "0", "x.dll"},
+        {"--frobnicate", "x.dll"}, {"a.dll", "b.dll"}}) {
+    const Outcome outcome = RunChecker(bad);
+    EXPECT_EQ(outcome.status, 2) << outcome.output;
+    EXPECT_TRUE(outcome.output.empty()) << "messages go to standard error: " << outcome.output;
+  }
+  EXPECT_EQ(RunChecker({"--help"}).status, 0);
+}
+
+TEST(Checker, InspectCallsNothingInTheDriver) {
+  // A driver that would crash if run passes when only looked at.
+  const Outcome outcome = RunChecker({"--inspect", DriverPath("faulty_crash_init")});
+  EXPECT_EQ(outcome.status, 0) << outcome.output;
+  EXPECT_NE(outcome.output.find("not tried (--inspect)"), std::string::npos);
+  EXPECT_EQ(outcome.output.find("contract run"), std::string::npos);
+}
+
+TEST(Checker, JsonAndJunitReports) {
+  TempDir dir;
+  const std::string junit = (dir.Path() / "report.xml").string();
+  const Outcome json = RunChecker({"--json", "--junit", junit, DriverPath("faulty_crash_init")});
+  EXPECT_EQ(json.status, 1);
+  EXPECT_EQ(json.output.rfind("{\"driver\": ", 0), 0u) << json.output;
+  EXPECT_NE(json.output.find("\"passed\": false"), std::string::npos);
+  EXPECT_NE(json.output.find("{\"name\": \"contract run\", \"passed\": false"), std::string::npos);
+  std::ifstream file(junit);
+  const std::string xml((std::istreambuf_iterator<char>(file)), {});
+  EXPECT_NE(xml.find("<testsuite name=\"quorvel-check\" tests=\"5\" failures=\"1\""),
+            std::string::npos)
+      << xml;
+  EXPECT_NE(xml.find("<failure message=\"debug that entry point with those arguments\">"),
+            std::string::npos);
+}
+
+struct NearMissCase {
+  const char* entry_point;
+  std::vector<std::string> exports;
+  const char* says;  // empty: no near miss
+};
+
+class NearMisses : public ::testing::TestWithParam<NearMissCase> {};
+
+TEST_P(NearMisses, NameTheFix) {
+  const std::string miss = NearMiss(GetParam().entry_point, GetParam().exports);
+  if (std::string(GetParam().says).empty()) {
+    EXPECT_EQ(miss, "");
+  } else {
+    EXPECT_NE(miss.find(GetParam().says), std::string::npos) << miss;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, NearMisses,
+    ::testing::Values(
+        NearMissCase{"DISPLAYDLL_Init", {"_DISPLAYDLL_Init@16"}, "-Wl,--kill-at"},
+        NearMissCase{"DISPLAYDLL_Init", {"DISPLAYDLL_Init@12"}, "take 12 bytes; the contract's take 16"},
+        NearMissCase{"DISPLAYDLL_Write", {"DISPLAYDLL_Write@4"}, "decorated as DISPLAYDLL_Write@4;"},
+        NearMissCase{"DISPLAYDLL_Write", {"_Z16DISPLAYDLL_WritePKc"}, "extern \"C\""},
+        NearMissCase{"DISPLAYDLL_Write", {"?DISPLAYDLL_Write@@YGXPBD@Z"}, "extern \"C\""},
+        NearMissCase{"DISPLAYDLL_SetPosition", {"displaydll_setposition"}, "letter case counts"},
+        NearMissCase{"DISPLAYDLL_Write", {"DISPLAYDLL_WriteAt", "Write"}, ""},
+        NearMissCase{"DISPLAYDLL_Init", {"DISPLAYDLL_Init@", "DISPLAYDLL_Init@x"}, ""}));
+
+TEST(BinaryImage, EveryCutOfARealDriverIsReadSafely) {
+  const std::vector<std::uint8_t> whole = Bytes(DriverPath("faulty_ok"));
+  const ImageFacts full = ReadImage(whole);
+  EXPECT_EQ(full.format, HostImage().format);
+  EXPECT_TRUE(full.library);
+  EXPECT_TRUE(std::binary_search(full.exports.begin(), full.exports.end(), "DISPLAYDLL_Init"));
+  // A cut-short copy is never taken for a whole one with exports it cannot hold.
+  for (size_t cut = 0; cut < whole.size(); cut += whole.size() / 97 + 1) {
+    const ImageFacts facts = ReadImage(std::span<const std::uint8_t>(whole.data(), cut));
+    EXPECT_TRUE(facts.truncated || facts.exports.size() <= full.exports.size()) << cut;
+  }
+}
+
+}  // namespace
+}  // namespace quorvel::check
