@@ -214,19 +214,29 @@ void ReadPe(std::span<const std::uint8_t> file, ImageFacts& facts) {
 std::string MachineName(ImageFormat format, std::uint16_t machine) {
   if (format == ImageFormat::Elf) {
     switch (machine) {
-      case 3: return "x86";
-      case 62: return "x86-64";
-      case 40: return "ARM";
-      case 183: return "AArch64";
-      default: break;
+      case 3:
+        return "x86";
+      case 62:
+        return "x86-64";
+      case 40:
+        return "ARM";
+      case 183:
+        return "AArch64";
+      default:
+        break;
     }
   } else if (format == ImageFormat::Pe) {
     switch (machine) {
-      case 0x14C: return "x86";
-      case 0x8664: return "x86-64";
-      case 0x1C4: return "ARM";
-      case 0xAA64: return "ARM64";
-      default: break;
+      case 0x14C:
+        return "x86";
+      case 0x8664:
+        return "x86-64";
+      case 0x1C4:
+        return "ARM";
+      case 0xAA64:
+        return "ARM64";
+      default:
+        break;
     }
   }
   return "machine " + std::to_string(machine);
@@ -242,8 +252,7 @@ ImageFacts ReadImage(std::span<const std::uint8_t> file) {
     ReadPe(file, facts);
   }
   std::sort(facts.exports.begin(), facts.exports.end());
-  facts.exports.erase(std::unique(facts.exports.begin(), facts.exports.end()),
-                      facts.exports.end());
+  facts.exports.erase(std::unique(facts.exports.begin(), facts.exports.end()), facts.exports.end());
   return facts;
 }
 

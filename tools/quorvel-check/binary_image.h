@@ -16,12 +16,12 @@ enum class ImageFormat { Unknown, Elf, Pe };
 
 struct ImageFacts {
   ImageFormat format = ImageFormat::Unknown;
-  int bits = 0;         // 32 or 64
+  int bits = 0;  // 32 or 64
   std::uint16_t machine = 0;
-  bool library = false;  // an ELF shared object or a PE DLL
-  bool truncated = false;  // the headers reach past the end of the file
+  bool library = false;              // an ELF shared object or a PE DLL
+  bool truncated = false;            // the headers reach past the end of the file
   std::vector<std::string> exports;  // exported function names, as the export table holds them
-  std::string problem;  // what made the headers unreadable, if anything
+  std::string problem;               // what made the headers unreadable, if anything
 };
 
 ImageFacts ReadImage(std::span<const std::uint8_t> file);

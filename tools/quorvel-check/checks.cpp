@@ -85,9 +85,10 @@ CheckResult CheckFile(const Options& options, ImageFacts& facts, bool& usable) {
     result.fix = "build the driver again: its headers are damaged";
   } else if (facts.format != host.format) {
     result.passed = false;
-    result.details.push_back(facts.format == ImageFormat::Elf
-                                 ? "a Linux library: the Windows program loads Windows DLLs"
-                                 : "a Windows DLL: on Linux the program loads ELF shared libraries");
+    result.details.push_back(
+        facts.format == ImageFormat::Elf
+            ? "a Linux library: the Windows program loads Windows DLLs"
+            : "a Windows DLL: on Linux the program loads ELF shared libraries");
     result.fix = facts.format == ImageFormat::Elf
                      ? "build the driver for Windows, e.g. with i686-w64-mingw32-gcc -shared"
                      : "build the driver for Linux, e.g. with gcc -shared -fPIC";
@@ -199,7 +200,7 @@ CheckResult CheckTexts(const Transcript& t) {
     std::string line = name + ": " + std::to_string(text.size()) + " bytes";
     if (text.empty()) line += " (empty)";
     const bool control = std::any_of(text.begin(), text.end(),
-                                      [](char c) { return static_cast<unsigned char>(c) < 32; });
+                                     [](char c) { return static_cast<unsigned char>(c) < 32; });
     if (control) {
       line += ", with bytes below 32";
       result.passed = false;
@@ -223,12 +224,12 @@ bool Report::Passed() const {
 
 int ContractArgumentBytes(const std::string& entry_point) {
   static const std::map<std::string, int> bytes = {
-      {"DISPLAYDLL_Init", 16},         {"DISPLAYDLL_DriverName", 0},
-      {"DISPLAYDLL_Usage", 0},         {"DISPLAYDLL_DefaultParameters", 0},
-      {"DISPLAYDLL_Done", 0},          {"DISPLAYDLL_SetBacklight", 4},
-      {"DISPLAYDLL_SetContrast", 4},   {"DISPLAYDLL_SetBrightness", 4},
-      {"DISPLAYDLL_Write", 4},         {"DISPLAYDLL_SetPosition", 8},
-      {"DISPLAYDLL_CustomChar", 8},    {"DISPLAYDLL_CustomCharIndex", 4},
+      {"DISPLAYDLL_Init", 16},       {"DISPLAYDLL_DriverName", 0},
+      {"DISPLAYDLL_Usage", 0},       {"DISPLAYDLL_DefaultParameters", 0},
+      {"DISPLAYDLL_Done", 0},        {"DISPLAYDLL_SetBacklight", 4},
+      {"DISPLAYDLL_SetContrast", 4}, {"DISPLAYDLL_SetBrightness", 4},
+      {"DISPLAYDLL_Write", 4},       {"DISPLAYDLL_SetPosition", 8},
+      {"DISPLAYDLL_CustomChar", 8},  {"DISPLAYDLL_CustomCharIndex", 4},
   };
   const auto found = bytes.find(entry_point);
   return found == bytes.end() ? -1 : found->second;
@@ -288,9 +289,9 @@ Report RunChecks(const Options& options) {
 
   // Everything that runs driver code runs in a child: this tool's own program, started again.
   ChildProcess child;
-  std::vector<std::string> arguments = {"--contract-run", options.driver, "--size",
-                                        std::to_string(options.columns) + "x" +
-                                            std::to_string(options.rows)};
+  std::vector<std::string> arguments = {
+      "--contract-run", options.driver, "--size",
+      std::to_string(options.columns) + "x" + std::to_string(options.rows)};
   if (!options.default_parameters) {
     arguments.push_back("--params");
     arguments.push_back(options.parameters);
@@ -378,18 +379,22 @@ Report RunChecks(const Options& options) {
     for (size_t i = 0; i < t.codes.size(); ++i) {
       const int code = t.codes[i];
       std::string problem;
-      if (code == 0) problem = "0, which ends a text, so nothing is written";
-      else if (!seen.insert(code).second) problem = std::to_string(code) + ", given twice";
+      if (code == 0)
+        problem = "0, which ends a text, so nothing is written";
+      else if (!seen.insert(code).second)
+        problem = std::to_string(code) + ", given twice";
       else if (code >= 32 && code < 127) {
-        problem = std::to_string(code) + ", the printable '" + std::string(1, static_cast<char>(code)) + "'";
+        problem = std::to_string(code) + ", the printable '" +
+                  std::string(1, static_cast<char>(code)) + "'";
       }
       if (problem.empty()) continue;
       run.passed = false;
       run.details.push_back("custom character " + std::to_string(i + 1) + " shows as code " +
                             problem);
       if (run.fix.empty()) {
-        run.fix = "DISPLAYDLL_CustomCharIndex: give each of 1..8 its own code, not 0 and not "
-                  "printable ASCII";
+        run.fix =
+            "DISPLAYDLL_CustomCharIndex: give each of 1..8 its own code, not 0 and not "
+            "printable ASCII";
       }
     }
   }

@@ -35,12 +35,18 @@ std::wstring Quoted(const std::wstring& argument) {
 
 std::string ExceptionName(DWORD code) {
   switch (code) {
-    case EXCEPTION_ACCESS_VIOLATION: return "access violation";
-    case EXCEPTION_STACK_OVERFLOW: return "stack overflow";
-    case EXCEPTION_ILLEGAL_INSTRUCTION: return "illegal instruction";
-    case EXCEPTION_INT_DIVIDE_BY_ZERO: return "integer division by zero";
-    case EXCEPTION_PRIV_INSTRUCTION: return "privileged instruction";
-    default: return "exception";
+    case EXCEPTION_ACCESS_VIOLATION:
+      return "access violation";
+    case EXCEPTION_STACK_OVERFLOW:
+      return "stack overflow";
+    case EXCEPTION_ILLEGAL_INSTRUCTION:
+      return "illegal instruction";
+    case EXCEPTION_INT_DIVIDE_BY_ZERO:
+      return "integer division by zero";
+    case EXCEPTION_PRIV_INSTRUCTION:
+      return "privileged instruction";
+    default:
+      return "exception";
   }
 }
 
@@ -98,8 +104,7 @@ bool ChildProcess::Start(const std::string& program, const std::vector<std::stri
   state_->job = ::CreateJobObjectW(nullptr, nullptr);
   JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
   limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
-  ::SetInformationJobObject(state_->job, JobObjectExtendedLimitInformation, &limits,
-                            sizeof limits);
+  ::SetInformationJobObject(state_->job, JobObjectExtendedLimitInformation, &limits, sizeof limits);
   ::AssignProcessToJobObject(state_->job, info.hProcess);
   ::ResumeThread(info.hThread);
   ::CloseHandle(info.hThread);

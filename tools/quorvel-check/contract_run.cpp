@@ -140,8 +140,8 @@ int RunContract(const RunRequest& request) {
   lcd.SetStartParam(request.default_parameters ? lcd.DefaultParamsText() : request.parameters);
   bool opened = false;
   const std::string init = "Init(" + std::to_string(request.columns & 0xFF) + ", " +
-                           std::to_string(request.rows & 0xFF) + ", " +
-                           Quote(lcd.StartParam()) + ")";
+                           std::to_string(request.rows & 0xFF) + ", " + Quote(lcd.StartParam()) +
+                           ")";
   run.Make(init, [&] { opened = lcd.Init(); });
   Say(std::string("init ") + (opened ? "1" : "0"));
   if (!opened) {
@@ -182,12 +182,14 @@ int RunContract(const RunRequest& request) {
   for (int index = 0; index < 8; ++index) {
     TCustomCharRows pattern{};
     for (size_t row = 0; row < pattern.size(); ++row) {
-      pattern[row] = static_cast<std::uint8_t>((static_cast<size_t>(index) + row) % 2 ? 0x15 : 0x0A);
+      pattern[row] =
+          static_cast<std::uint8_t>((static_cast<size_t>(index) + row) % 2 ? 0x15 : 0x0A);
     }
     run.Make("CustomChar(" + std::to_string(index + 1) + ", [...])",
              [&] { lcd.CustomChar(index, pattern); });
-    write_at(0, 0, std::string(static_cast<size_t>(columns),
-                               static_cast<char>(lcd.CharCodes()[static_cast<size_t>(index)])));
+    write_at(0, 0,
+             std::string(static_cast<size_t>(columns),
+                         static_cast<char>(lcd.CharCodes()[static_cast<size_t>(index)])));
   }
 
   // Done, then Init again, as pressing "Done" and starting over does.

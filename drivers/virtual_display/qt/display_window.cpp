@@ -12,6 +12,7 @@
 #include <QStyle>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cstdlib>
 
 namespace quorvel::virtual_display {
 
@@ -147,22 +148,57 @@ void DisplayWindow::CatchUpLog() {
   log_->verticalScrollBar()->setValue(log_->verticalScrollBar()->maximum());
 }
 
+namespace {
+
+// Whether Qt can open a window at all here: it ends the process when its platform cannot
+// start, so a driver must not make it try without a display.
+bool DisplayAvailable() {
+  for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) {
+    const char* value = std::getenv(name);
+    if (value && *value) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 bool QtDisplayView::Open(std::string& why_not) {
+  if (!QCoreApplication::instance()) {
+    // A host with no Qt of its own (a command-line tool, a program of another toolkit): the
+    // driver makes the application object itself and serves its window within its calls.
+    if (!DisplayAvailable()) {
+      why_not = "there is no display to show a window on";
+      return false;
+    }
+    static int argc = 1;
+    static char name[] = "virtual_display";
+    static char* argv[] = {name, nullptr};
+    own_application_ = new QApplication(argc, argv);
+  }
   if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {
-    why_not = "the host runs no Qt application to show a window in";
+    why_not = "the host runs a Qt application without windows";
     return false;
   }
   if (!window_) window_ = new DisplayWindow(display_);
   window_->Reopen();
+  ServeOwnApplication();
   return true;
+}
+
+void QtDisplayView::ServeOwnApplication() {
+  // Nobody else runs this application's event loop: paint and catch up before returning.
+  if (own_application_) QCoreApplication::processEvents();
 }
 
 void QtDisplayView::Hide() {
   if (window_) window_->hide();
+  ServeOwnApplication();
 }
 
 void QtDisplayView::Changed() {
-  if (window_) window_->Changed();
+  if (!window_) return;
+  window_->Changed();
+  ServeOwnApplication();
 }
 
 std::unique_ptr<DisplayView> CreateDisplayView(VirtualDisplay& display) {

@@ -9,6 +9,7 @@
 #include "display_view.h"
 #include "model/panel_renderer.h"
 
+class QApplication;
 class QLabel;
 class QPlainTextEdit;
 class QScrollArea;
@@ -58,8 +59,13 @@ class QtDisplayView : public DisplayView {
   void Changed() override;
 
  private:
+  void ServeOwnApplication();
+
   VirtualDisplay& display_;
   QPointer<DisplayWindow> window_;
+  // The application object this driver made, in a host that had none; never destroyed, as
+  // the driver is never unloaded.
+  QApplication* own_application_ = nullptr;
 };
 
 }  // namespace quorvel::virtual_display

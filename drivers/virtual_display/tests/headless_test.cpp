@@ -1,15 +1,24 @@
-// A host without a Qt application: the virtual display cannot show a window, so it reports
-// failure instead of crashing, and still answers everything else.
+// A host without Qt of its own, as a command-line tool is: with no display the virtual display
+// reports failure instead of ending the process, and still answers everything else; with one,
+// it makes its own application object and shows its window.
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 
 #include "quorvel/platform.h"
 #include "quorvel/quorvel.h"
 
 namespace {
 
-TEST(VirtualDisplayWithoutQt, InitReportsFailure) {
+std::string DriverPath() {
+  return quorvel::platform::ProgramFolder() + "virtual_display.dll";
+}
+
+// In declaration order: once the driver has made its application object, it keeps it.
+TEST(VirtualDisplayWithoutQt, WithoutADisplayInitReportsFailure) {
+  for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) ::unsetenv(name);
   quorvel::TQuorvel lcd;
-  lcd.SetDLLName(quorvel::platform::ProgramFolder() + "virtual_display.dll");
+  lcd.SetDLLName(DriverPath());
   EXPECT_EQ(lcd.DriverNameText(), "Quorvel virtual display");
   lcd.SetSizeX(16);
   lcd.SetSizeY(2);
@@ -21,6 +30,21 @@ TEST(VirtualDisplayWithoutQt, InitReportsFailure) {
   EXPECT_NE(reinterpret_cast<void*>(slots.name), nullptr) << #name;
   DISPLAYDLL_ENTRY_POINTS(QUORVEL_EXPECT_SLOT)
 #undef QUORVEL_EXPECT_SLOT
+}
+
+TEST(VirtualDisplayWithoutQt, WithADisplayItMakesItsOwnApplication) {
+  ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  quorvel::TQuorvel lcd;
+  lcd.SetDLLName(DriverPath());
+  lcd.SetSizeX(16);
+  lcd.SetSizeY(2);
+  lcd.SetStartParam(lcd.DefaultParamsText());
+  ASSERT_TRUE(lcd.Init());
+  EXPECT_EQ(lcd.CharCodes()[0], 8);
+  lcd.WriteAt(0, 0, "served within the calls");
+  lcd.Done();
+  EXPECT_TRUE(lcd.Init());  // and again, as after "Done"
+  lcd.Done();
 }
 
 }  // namespace

@@ -115,7 +115,8 @@ std::vector<std::uint8_t> Bytes(const std::string& path) {
   return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(file), {});
 }
 
-std::string Write(const TempDir& dir, const std::string& name, const std::vector<std::uint8_t>& bytes) {
+std::string Write(const TempDir& dir, const std::string& name,
+                  const std::vector<std::uint8_t>& bytes) {
   return dir.WriteFile(name, std::string(bytes.begin(), bytes.end()));
 }
 
@@ -187,13 +188,21 @@ INSTANTIATE_TEST_SUITE_P(Files, NotADriver, ::testing::ValuesIn(kFiles),
                            return std::string(param.param.what);
                          });
 
+TEST(Checker, TheVirtualDisplayMeetsTheContract) {
+  const Outcome outcome = RunChecker({platform::ProgramFolder() + "virtual_display.dll"});
+  EXPECT_EQ(outcome.status, 0) << outcome.output;
+  EXPECT_NE(outcome.output.find("5 passed, 0 failed"), std::string::npos) << outcome.output;
+}
+
 TEST(Checker, MissingFileIsAFailedCheckAndBadOptionsAreTrouble) {
   const Outcome missing = RunChecker({"no-such-driver.dll"});
   EXPECT_EQ(missing.status, 1);
   EXPECT_EQ(CheckBlock(missing.output, "file").rfind("[FAIL] file", 0), 0u) << missing.output;
-  for (const std::vector<std::string>& bad :
-       {std::vector<std::string>{}, {"--size", "16by2", "x.dll"}, {"--timeout", "0", "x.dll"},
-        {"--frobnicate", "x.dll"}, {"a.dll", "b.dll"}}) {
+  for (const std::vector<std::string>& bad : {std::vector<std::string>{},
+                                              {"--size", "16by2", "x.dll"},
+                                              {"--timeout", "0", "x.dll"},
+                                              {"--frobnicate", "x.dll"},
+                                              {"a.dll", "b.dll"}}) {
     const Outcome outcome = RunChecker(bad);
     EXPECT_EQ(outcome.status, 2) << outcome.output;
     EXPECT_TRUE(outcome.output.empty()) << "messages go to standard error: " << outcome.output;
@@ -247,8 +256,10 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, NearMisses,
     ::testing::Values(
         NearMissCase{"DISPLAYDLL_Init", {"_DISPLAYDLL_Init@16"}, "-Wl,--kill-at"},
-        NearMissCase{"DISPLAYDLL_Init", {"DISPLAYDLL_Init@12"}, "take 12 bytes; the contract's take 16"},
-        NearMissCase{"DISPLAYDLL_Write", {"DISPLAYDLL_Write@4"}, "decorated as DISPLAYDLL_Write@4;"},
+        NearMissCase{
+            "DISPLAYDLL_Init", {"DISPLAYDLL_Init@12"}, "take 12 bytes; the contract's take 16"},
+        NearMissCase{
+            "DISPLAYDLL_Write", {"DISPLAYDLL_Write@4"}, "decorated as DISPLAYDLL_Write@4;"},
         NearMissCase{"DISPLAYDLL_Write", {"_Z16DISPLAYDLL_WritePKc"}, "extern \"C\""},
         NearMissCase{"DISPLAYDLL_Write", {"?DISPLAYDLL_Write@@YGXPBD@Z"}, "extern \"C\""},
         NearMissCase{"DISPLAYDLL_SetPosition", {"displaydll_setposition"}, "letter case counts"},
