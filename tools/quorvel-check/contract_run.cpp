@@ -30,10 +30,9 @@ LONG WINAPI EndWithTheException(EXCEPTION_POINTERS* exception) {
 }
 #endif
 
+// Numbers, announces and times driver calls.
 class Run {
  public:
-  explicit Run(TQuorvel& lcd) : lcd_(lcd) {}
-
   // Announces a call, makes it, and reports its time.
   template <typename Call>
   void Make(const std::string& what, Call call) {
@@ -48,7 +47,6 @@ class Run {
   }
 
  private:
-  TQuorvel& lcd_;
   int calls_ = 0;
 };
 
@@ -118,7 +116,7 @@ int RunContract(const RunRequest& request) {
     return 0;
   }
 
-  Run run(lcd);
+  Run run;
   // The three texts, read straight from the driver: null and empty are not the same there.
   const TEntryPoints& slots = lcd.EntryPoints();
   auto text = [&](const char* name, DISPLAYDLL_DriverName_Fn entry) {
