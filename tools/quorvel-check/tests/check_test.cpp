@@ -120,17 +120,21 @@ std::string Write(const TempDir& dir, const std::string& name,
   return dir.WriteFile(name, std::string(bytes.begin(), bytes.end()));
 }
 
-// The headers of a library of the other platform: a 64-bit PE DLL for Linux, a 64-bit ELF
-// shared object for Windows; neither is what this program loads.
-std::vector<std::uint8_t> ForeignLibrary() {
+// The headers of a 64-bit x86 ELF shared object and of a 64-bit x86 PE DLL, with no sections:
+// for the Windows program, another platform's library and another machine's; for the Linux one,
+// the PE DLL is another platform's.
+[[maybe_unused]] std::vector<std::uint8_t> Elf64Library() {
   std::vector<std::uint8_t> bytes(512, 0);
-#ifdef _WIN32
   const std::uint8_t ident[] = {0x7F, 'E', 'L', 'F', 2, 1, 1};
   std::copy(std::begin(ident), std::end(ident), bytes.begin());
   bytes[16] = 3;     // ET_DYN
   bytes[18] = 62;    // x86-64
   bytes[0x3A] = 64;  // section header size, with no section headers
-#else
+  return bytes;
+}
+
+std::vector<std::uint8_t> Pe64Library() {
+  std::vector<std::uint8_t> bytes(512, 0);
   bytes[0] = 'M';
   bytes[1] = 'Z';
   bytes[0x3C] = 0x80;
@@ -140,7 +144,6 @@ std::vector<std::uint8_t> ForeignLibrary() {
   bytes[0x80 + 4 + 19] = 0x20;  // IMAGE_FILE_DLL
   bytes[0x80 + 24] = 0x0B;      // PE32+
   bytes[0x80 + 25] = 0x02;
-#endif
   return bytes;
 }
 
@@ -177,9 +180,11 @@ const FileCase kFiles[] = {
     {"Garbage", Garbage, "neither an ELF nor a PE file"},
     {"CutShort", CutShort, "it is cut short"},
 #ifdef _WIN32
-    {"Foreign", ForeignLibrary, "a Linux library"},
+    {"Elf64", Elf64Library, "a Linux library"},
+    {"Pe64", Pe64Library, "PE 64-bit x86-64 DLL"},
+    {"Pe64Machine", Pe64Library, "built for another machine than this program"},
 #else
-    {"Foreign", ForeignLibrary, "a Windows DLL"},
+    {"Pe64", Pe64Library, "a Windows DLL"},
 #endif
 };
 
