@@ -132,7 +132,10 @@ REC_API(void) DISPLAYDLL_SetBrightness(uint32_t level) {
 
 REC_API(void) DISPLAYDLL_CustomChar(int32_t number, const uint8_t* rows) {
   std::string line = "CustomChar(" + Number(number) + ",[";
-  for (int i = 0; i < 8; ++i) line += (i ? "," : "") + Number(rows[i]);
+  for (int i = 0; i < 8; ++i) {
+    if (i) line += ',';  // not `"," + ...`: GCC 12 at -O3 warns falsely of an overlapping copy
+    line += Number(rows[i]);
+  }
   Record(line + "])");
 }
 
