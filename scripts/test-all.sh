@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what the project needs, then builds and runs every suite: native, with address and
-# undefined-behaviour sanitizers, and the 32-bit Windows build under wine; then runs each fuzz
-# target for a few seconds, and makes the Windows zip.
+# undefined-behaviour sanitizers, and the 32-bit Windows build under wine, in debug and optimised;
+# then runs each fuzz target for a few seconds, and makes the Windows zip.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -19,7 +19,9 @@ mkdir -p build
 
 scripts/format.sh --check
 
-for preset in dev asan win32; do
+# win32-opt: the Windows suites optimised as released, where a driver's wrong calling convention
+# shows (a debug build survives it by luck).
+for preset in dev asan win32 win32-opt; do
   echo "=== $preset ==="
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset"

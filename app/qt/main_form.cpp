@@ -90,6 +90,7 @@ TMainForm::TMainForm(QWidget* parent) : QWidget(parent) {
 
 template <typename Handler>
 void TMainForm::RunHandler(Handler handler) {
+  ++runningHandlers_;
   try {
     handler();
   } catch (const std::exception& error) {
@@ -99,6 +100,9 @@ void TMainForm::RunHandler(Handler handler) {
     ShowMessageBox(QString::fromStdString(app::ErrorBoxText("Unexpected error")),
                    ToQString(app::kAppTitle));
   }
+  if (--runningHandlers_ > 0) return;
+  const std::string fault = stackFaultNotice_.Take(Lcd);
+  if (!fault.empty()) ShowMessageBox(QString::fromLocal8Bit(fault), ToQString(app::kAppTitle));
 }
 
 void TMainForm::ShowMessageBox(const QString& text, const QString& caption) {

@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 
+#include "quorvel/app/form_logic.h"
 #include "quorvel/quorvel.h"
 
 class QCheckBox;
@@ -54,7 +55,8 @@ class TMainForm : public QWidget {
 
  private:
   // Runs a handler; an exception that escapes it goes to the application's error box, as the
-  // event loop cannot carry it.
+  // event loop cannot carry it, and so, after the outermost handler, does a calling-convention
+  // fault of the driver (32-bit Windows only: never seen here).
   template <typename Handler>
   void RunHandler(Handler handler);
   void ShowMessageBox(const QString& text, const QString& caption);
@@ -76,6 +78,8 @@ class TMainForm : public QWidget {
   QPushButton* Button4;
 
   MessageBoxFn messageBox_;
+  int runningHandlers_ = 0;  // a handler may raise others by setting a control
+  app::TStackFaultNotice stackFaultNotice_;
   bool shown_ = false;
 };
 

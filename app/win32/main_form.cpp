@@ -249,6 +249,7 @@ HWND TMainForm::FindComponent(std::string_view name) const {
 
 template <typename Handler>
 void TMainForm::RunHandler(Handler handler) {
+  ++running_handlers_;
   try {
     handler();
   } catch (const std::exception& error) {
@@ -256,6 +257,9 @@ void TMainForm::RunHandler(Handler handler) {
   } catch (...) {
     ShowMessageBox(FromAnsi(app::ErrorBoxText("Unexpected error")), FromUtf8(app::kAppTitle));
   }
+  if (--running_handlers_ > 0) return;
+  const std::string fault = stack_fault_notice_.Take(Lcd);
+  if (!fault.empty()) ShowMessageBox(FromAnsi(fault), FromUtf8(app::kAppTitle));
 }
 
 void TMainForm::RunDllChange() {

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "quorvel/app/form_logic.h"
 #include "quorvel/quorvel.h"
 #include "win_handles.h"
 
@@ -71,7 +72,8 @@ class TMainForm {
   void OnActivate(bool active);
   void OnDestroy();
 
-  // Runs a handler; an exception that escapes it goes to the application's error box.
+  // Runs a handler; an exception that escapes it goes to the application's error box, and so,
+  // after the outermost handler, does a calling-convention fault of the driver.
   template <typename Handler>
   void RunHandler(Handler handler);
   void RunDllChange();
@@ -86,6 +88,8 @@ class TMainForm {
   bool ends_program_;
   UniqueFont font_;
   MessageBoxFn message_box_;
+  int running_handlers_ = 0;  // a handler may raise others by setting a control
+  app::TStackFaultNotice stack_fault_notice_;
   bool shown_ = false;
   HWND last_focus_ = nullptr;
 

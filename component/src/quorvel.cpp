@@ -8,13 +8,6 @@ std::string Quoted(const std::string& prefix, const std::string& name) {
   return prefix + '"' + name + '"';
 }
 
-// Copies a driver text at once: the component keeps no pointer into the driver.
-std::string CopyText(DISPLAYDLL_DriverName_Fn entry) {
-  if (!entry) return {};
-  const char* text = entry();
-  return text ? std::string(text) : std::string();
-}
-
 TEntryPoints LookUpEntryPoints(platform::LibraryHandle library) {
   TEntryPoints table;
 #define QUORVEL_LOOK_UP(name, result, params)            \
@@ -35,6 +28,8 @@ void TQuorvel::SetDLLName(const std::string& name) {
   if (name == DLLName_) return;
   Opened_ = false;
   LoadError_.clear();
+  StackFaults_ = {};
+  FirstStackFault_.reset();
   if (!platform::FileExists(name))
     throw EQuorvelException(Quoted("Could not find dll file ", name));
   LibraryHandle_ = platform::LoadLibraryFile(name);
@@ -53,16 +48,30 @@ void TQuorvel::SetDLLName(const std::string& name) {
     throw EQuorvelException(Quoted("Wrong dll file ", name));
   }
   EntryPoints_ = found;
-  DriverNameText_ = CopyText(EntryPoints_.DriverName);
-  UsageText_ = CopyText(EntryPoints_.Usage);
-  DefaultParamsText_ = CopyText(EntryPoints_.DefaultParameters);
+  DriverNameText_ = ReadText(DISPLAYDLL_SLOT_DriverName, EntryPoints_.DriverName);
+  UsageText_ = ReadText(DISPLAYDLL_SLOT_Usage, EntryPoints_.Usage);
+  DefaultParamsText_ = ReadText(DISPLAYDLL_SLOT_DefaultParameters, EntryPoints_.DefaultParameters);
   DLLName_ = name;
+}
+
+// Copies a driver text at once: the component keeps no pointer into the driver.
+std::string TQuorvel::ReadText(DISPLAYDLL_Slot slot, DISPLAYDLL_DriverName_Fn entry) {
+  if (!entry) return {};
+  const char* text = Call(slot, entry);
+  return text ? std::string(text) : std::string();
+}
+
+void TQuorvel::NoteStackFault(DISPLAYDLL_Slot slot, std::int32_t bytes) {
+  auto& noted = StackFaults_[static_cast<std::size_t>(slot)];
+  if (noted == 0) noted = bytes;
+  if (!FirstStackFault_) FirstStackFault_ = TStackFault{slot, bytes};
 }
 
 bool TQuorvel::Init() {
   std::uint8_t success = 0;
   if (EntryPoints_.Init) {
-    EntryPoints_.Init(LowByte(SizeX_), LowByte(SizeY_), StartParam_.c_str(), &success);
+    Call(DISPLAYDLL_SLOT_Init, EntryPoints_.Init, LowByte(SizeX_), LowByte(SizeY_),
+         StartParam_.c_str(), &success);
   }
   Opened_ = success != 0;
   if (!Opened_) return false;
@@ -75,8 +84,9 @@ bool TQuorvel::Init() {
   CursorMoved_ = false;
   for (std::int32_t n = 1; n <= 8; ++n) {
     const auto slot = static_cast<std::size_t>(n - 1);
-    CharCodes_[slot] =
-        EntryPoints_.CustomCharIndex ? EntryPoints_.CustomCharIndex(n) : DefaultCharCodes[slot];
+    CharCodes_[slot] = EntryPoints_.CustomCharIndex
+                           ? Call(DISPLAYDLL_SLOT_CustomCharIndex, EntryPoints_.CustomCharIndex, n)
+                           : DefaultCharCodes[slot];
   }
   return true;
 }
@@ -97,15 +107,18 @@ void TQuorvel::SetBackLight(bool value) {
 }
 
 void TQuorvel::SendContrast() {
-  if (auto entry = Guarded(EntryPoints_.SetContrast)) entry(Contrast_);
+  if (auto entry = Guarded(EntryPoints_.SetContrast))
+    Call(DISPLAYDLL_SLOT_SetContrast, entry, Contrast_);
 }
 
 void TQuorvel::SendBrightness() {
-  if (auto entry = Guarded(EntryPoints_.SetBrightness)) entry(Brightness_);
+  if (auto entry = Guarded(EntryPoints_.SetBrightness))
+    Call(DISPLAYDLL_SLOT_SetBrightness, entry, Brightness_);
 }
 
 void TQuorvel::SendBackLight() {
-  if (auto entry = Guarded(EntryPoints_.SetBacklight)) entry(BackLight_ ? 1u : 0u);
+  if (auto entry = Guarded(EntryPoints_.SetBacklight))
+    Call(DISPLAYDLL_SLOT_SetBacklight, entry, BackLight_ ? 1u : 0u);
 }
 
 void TQuorvel::SetPosX(std::int32_t value) {
@@ -118,11 +131,12 @@ void TQuorvel::SetPosY(std::int32_t value) {
 
 void TQuorvel::CustomChar(std::int32_t index, const TCustomCharRows& rows) {
   TCustomCharRows copy = rows;  // the driver may only read it during the call
-  if (auto entry = Guarded(EntryPoints_.CustomChar)) entry(detail::OneBased(index), copy.data());
+  if (auto entry = Guarded(EntryPoints_.CustomChar))
+    Call(DISPLAYDLL_SLOT_CustomChar, entry, detail::OneBased(index), copy.data());
 }
 
 void TQuorvel::Done() {
-  if (auto entry = Guarded(EntryPoints_.Done)) entry();
+  if (auto entry = Guarded(EntryPoints_.Done)) Call(DISPLAYDLL_SLOT_Done, entry);
 }
 
 }  // namespace quorvel

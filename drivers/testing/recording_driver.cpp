@@ -9,6 +9,16 @@
 #define QUORVEL_REC_INIT_RESULT 1
 #endif
 
+// The display entry points. The cdecl variant declares them the way a driver author who forgot
+// the contract's convention does: on 32-bit Windows they then leave their arguments on the
+// stack. Elsewhere cdecl is the standard convention, so the variant is an ordinary recorder.
+// The RECORDER_ exports keep the contract's convention, so that the suites can read the log.
+#if defined(QUORVEL_REC_CDECL) && defined(_WIN32)
+#define REC_API(result) DISPLAYDLL_EXTERN_C DISPLAYDLL_EXPORT result __cdecl
+#else
+#define REC_API(result) DISPLAYDLL_API(result)
+#endif
+
 namespace {
 
 using quorvel::drivers::LoggedText;
@@ -42,19 +52,19 @@ DISPLAYDLL_API(void) RECORDER_SetInitResult(uint8_t result) {
 
 // --- The required three -------------------------------------------------------------------
 
-DISPLAYDLL_API(void)
+REC_API(void)
 DISPLAYDLL_Init(uint32_t columns, uint32_t rows, const char* parameters, uint8_t* success) {
   Record("Init(" + Number(columns) + "," + Number(rows) + "," + LoggedText(parameters) +
          ",flag=" + Number(success ? *success : -1) + ")");
   if (success) *success = g_init_result;
 }
 
-DISPLAYDLL_API(void) DISPLAYDLL_Write(const char* text) {
+REC_API(void) DISPLAYDLL_Write(const char* text) {
   Record("Write(" + LoggedText(text) + ")");
 }
 
 #ifndef QUORVEL_REC_NO_SETPOSITION
-DISPLAYDLL_API(void) DISPLAYDLL_SetPosition(int32_t column, int32_t row) {
+REC_API(void) DISPLAYDLL_SetPosition(int32_t column, int32_t row) {
   Record("SetPosition(" + Number(column) + "," + Number(row) + ")");
 }
 #endif
@@ -89,54 +99,57 @@ const char* DefaultParametersText() {
 #define REC_TEXT(text) text
 #endif
 
-DISPLAYDLL_API(const char*) DISPLAYDLL_DriverName(void) {
+REC_API(const char*) DISPLAYDLL_DriverName(void) {
   Record("DriverName()");
   return REC_TEXT("Recorder " QUORVEL_REC_NAME);
 }
 
-DISPLAYDLL_API(const char*) DISPLAYDLL_Usage(void) {
+REC_API(const char*) DISPLAYDLL_Usage(void) {
   Record("Usage()");
   return REC_TEXT("Any text; it is only recorded");
 }
 
-DISPLAYDLL_API(const char*) DISPLAYDLL_DefaultParameters(void) {
+REC_API(const char*) DISPLAYDLL_DefaultParameters(void) {
   Record("DefaultParameters()");
   return REC_TEXT(DefaultParametersText());
 }
 
-DISPLAYDLL_API(void) DISPLAYDLL_Done(void) {
+REC_API(void) DISPLAYDLL_Done(void) {
   Record("Done()");
 }
 
-DISPLAYDLL_API(void) DISPLAYDLL_SetBacklight(uint32_t on) {
+REC_API(void) DISPLAYDLL_SetBacklight(uint32_t on) {
   Record("SetBacklight(" + Number(on) + ")");
 }
 
-DISPLAYDLL_API(void) DISPLAYDLL_SetContrast(uint32_t level) {
+REC_API(void) DISPLAYDLL_SetContrast(uint32_t level) {
   Record("SetContrast(" + Number(level) + ")");
 }
 
-DISPLAYDLL_API(void) DISPLAYDLL_SetBrightness(uint32_t level) {
+REC_API(void) DISPLAYDLL_SetBrightness(uint32_t level) {
   Record("SetBrightness(" + Number(level) + ")");
 }
 
-DISPLAYDLL_API(void) DISPLAYDLL_CustomChar(int32_t number, const uint8_t* rows) {
+REC_API(void) DISPLAYDLL_CustomChar(int32_t number, const uint8_t* rows) {
   std::string line = "CustomChar(" + Number(number) + ",[";
-  for (int i = 0; i < 8; ++i) line += (i ? "," : "") + Number(rows[i]);
+  for (int i = 0; i < 8; ++i) {
+    if (i) line += ',';  // not `"," + ...`: GCC 12 at -O3 warns falsely of an overlapping copy
+    line += Number(rows[i]);
+  }
   Record(line + "])");
 }
 
-DISPLAYDLL_API(void) DISPLAYDLL_ReadKey(void) {
+REC_API(void) DISPLAYDLL_ReadKey(void) {
   Record("ReadKey()");
 }
-DISPLAYDLL_API(void) DISPLAYDLL_SetGPO(void) {
+REC_API(void) DISPLAYDLL_SetGPO(void) {
   Record("SetGPO()");
 }
-DISPLAYDLL_API(void) DISPLAYDLL_SetFan(void) {
+REC_API(void) DISPLAYDLL_SetFan(void) {
   Record("SetFan()");
 }
 
-DISPLAYDLL_API(uint8_t) DISPLAYDLL_CustomCharIndex(int32_t number) {
+REC_API(uint8_t) DISPLAYDLL_CustomCharIndex(int32_t number) {
   Record("CustomCharIndex(" + Number(number) + ")");
 #ifdef QUORVEL_REC_OWN_CODES
   // Character n at code n - 1: custom character 1 sits at code 0, which no string can carry.

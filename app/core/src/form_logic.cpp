@@ -121,6 +121,27 @@ std::string ErrorBoxText(const std::string& message) {
   return message;
 }
 
+std::string StackFaultText(const std::string& entry_point, std::int32_t bytes) {
+  if (bytes < 0) {
+    return entry_point + " removed " + std::to_string(-static_cast<std::int64_t>(bytes)) +
+           " bytes more than its arguments from the stack. Declare it with the contract's "
+           "parameters, stdcall.";
+  }
+  return entry_point + " is not stdcall: it left " + std::to_string(bytes) +
+         " bytes on the stack. Declare the driver's entry points stdcall.";
+}
+
+std::string TStackFaultNotice::Take(const TQuorvel& lcd) {
+  const auto fault = lcd.FirstStackFault();
+  // Faults are cleared only by a binding with a changed name; a fault under another name is one
+  // of a later binding even when none was seen clear in between.
+  if (!fault || lcd.DLLName() != told_driver_) told_ = false;
+  if (!fault || told_) return {};
+  told_ = true;
+  told_driver_ = lcd.DLLName();
+  return StackFaultText(EntryPointNames[static_cast<std::size_t>(fault->Slot)], fault->Bytes);
+}
+
 namespace {
 
 bool HasDllSuffix(const std::string& name) {

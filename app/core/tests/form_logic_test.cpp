@@ -146,6 +146,64 @@ INSTANTIATE_TEST_SUITE_P(
                       ErrorTextCase{"Bang!", "Bang!"}, ErrorTextCase{"", ""},
                       ErrorTextCase{"Caf\xE9", "Caf\xE9."}));
 
+struct StackFaultCase {
+  const char* entry_point;
+  std::int32_t bytes;
+  const char* expected;
+};
+
+class StackFaultBox : public ::testing::TestWithParam<StackFaultCase> {};
+
+TEST_P(StackFaultBox, NamesTheEntryPointAndTheBytes) {
+  EXPECT_EQ(StackFaultText(GetParam().entry_point, GetParam().bytes), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StackFaultBox,
+    ::testing::Values(
+        StackFaultCase{"DISPLAYDLL_Write", 4,
+                       "DISPLAYDLL_Write is not stdcall: it left 4 bytes on the stack. Declare the "
+                       "driver's entry points stdcall."},
+        StackFaultCase{"DISPLAYDLL_Init", 16,
+                       "DISPLAYDLL_Init is not stdcall: it left 16 bytes on the stack. Declare the "
+                       "driver's entry points stdcall."},
+        StackFaultCase{"DISPLAYDLL_SetContrast", -8,
+                       "DISPLAYDLL_SetContrast removed 8 bytes more than its arguments from the "
+                       "stack. Declare it with the contract's parameters, stdcall."}));
+
+// Against the cdecl recorder: on 32-bit Windows its calls leave their arguments on the stack;
+// elsewhere it is a correct driver and nothing is told.
+TEST(StackFaultNotice, TellsTheFirstFaultOncePerBinding) {
+  const std::string init_fault = QUORVEL_STACK_CHECK ? StackFaultText("DISPLAYDLL_Init", 16) : "";
+  testing::Recorder cdecl_driver("rec_cdecl");
+  testing::Recorder stdcall_driver("rec_full");
+  TQuorvel lcd;
+  TStackFaultNotice notice;
+  EXPECT_EQ(notice.Take(lcd), "");
+
+  lcd.SetDLLName(cdecl_driver.Path());
+  EXPECT_EQ(notice.Take(lcd), "");  // binding calls only entry points without arguments
+  ASSERT_TRUE(lcd.Init());
+  EXPECT_EQ(notice.Take(lcd), init_fault);
+  lcd.WriteAt(0, 0, "x");
+  ASSERT_TRUE(lcd.Init());
+  EXPECT_EQ(notice.Take(lcd), "");  // told already
+
+  // Each binding is told about anew.
+  lcd.SetDLLName(stdcall_driver.Path());
+  ASSERT_TRUE(lcd.Init());
+  EXPECT_EQ(notice.Take(lcd), "");
+  lcd.SetDLLName(cdecl_driver.Path());
+  ASSERT_TRUE(lcd.Init());
+  EXPECT_EQ(notice.Take(lcd), init_fault);
+  // Also when no one asked between the binding and the fault: the same file, named otherwise.
+  const std::string& path = cdecl_driver.Path();
+  const auto separator = path.find_last_of("/\\");
+  lcd.SetDLLName(path.substr(0, separator + 1) + "." + path.substr(separator));
+  ASSERT_TRUE(lcd.Init());
+  EXPECT_EQ(notice.Take(lcd), init_fault);
+}
+
 class DriverListing : public ::testing::Test {
  protected:
   DriverListing() {

@@ -37,6 +37,8 @@ const PlacedDriver kPlaced[] = {
     {"rec_no_setposition", L"bad_recorder.dll"},
     {"rec_init_fails", L"failing_recorder.dll"},
     {"rec_full", L"recorder.dll"},
+    // Entry points declared cdecl: each call leaves its arguments on the stack.
+    {"rec_cdecl", L"recorder_cdecl.dll"},
     {"rec_own_codes", L"zero_codes_recorder.dll"},
     // A name outside ASCII: listed, shown and loaded as the same file.
     {"rec_null_texts", L"\u00e9t\u00e9.dll"},
@@ -626,6 +628,53 @@ TEST_F(MainFormTest, RealErrorBoxAndTheFocusComesBackAfterIt) {
   EXPECT_EQ(g_seen.text, FromAnsi("Wrong dll file \"" + RecorderPath(L"bad_recorder.dll") + "\""));
   EXPECT_TRUE(g_seen.error_icon);
   EXPECT_EQ(ControlName(::GetFocus()), "dll");
+}
+
+TEST_F(MainFormTest, CdeclDriverIsToldOncePerBindingAndKeepsWorking) {
+  const std::wstring init_fault =
+      L"DISPLAYDLL_Init is not stdcall: it left 16 bytes on the stack. Declare the driver's entry "
+      L"points stdcall.";
+  Recorder cdecl_driver = Recorder::AtPath(ProgramFolder() + "recorder_cdecl.dll");
+  Choose(L"recorder_cdecl.dll");
+  boxes_.clear();  // items passed over on the way may have failed to bind
+  TypeInto("Txt", L"ab\rcd");
+  cdecl_driver.Reset();
+
+  Click("Button1");
+  Click("Button2");
+  ASSERT_EQ(boxes_.size(), 1u);
+  EXPECT_EQ(boxes_[0].text, init_fault);
+  EXPECT_EQ(boxes_[0].caption, L"Quorvel Demo");
+  const std::vector<std::string> calls = Calls(cdecl_driver);
+  ASSERT_EQ(calls.size(), 16u);
+  EXPECT_EQ(calls[0], "Init(16,2,\"rec:1\",flag=0)");
+  EXPECT_EQ(std::vector<std::string>(calls.end() - 4, calls.end()),
+            (std::vector<std::string>{"SetPosition(1,1)", "Write(\"ab              \")",
+                                      "SetPosition(1,2)", "Write(\"cd              \")"}));
+
+  // It keeps being driven, and every later fault goes untold.
+  cdecl_driver.Reset();
+  ::SetFocus(Find("tbContrast"));
+  Press(VK_RIGHT);
+  Click("Button3");
+  Click("Button1");
+  EXPECT_EQ(boxes_.size(), 1u);
+  EXPECT_EQ(Calls(cdecl_driver).front(), "SetContrast(129)");
+  EXPECT_EQ(Calls(cdecl_driver)[1], "CustomChar(1,[4,10,10,21,21,10,10,4])");
+
+  // Bound anew, it is told anew, in the application's real error box.
+  Choose(L"recorder.dll");
+  Choose(L"recorder_cdecl.dll");
+  EXPECT_EQ(boxes_.size(), 1u);
+  form_->SetMessageBox(nullptr);
+  g_seen = {};
+  ::SetTimer(nullptr, 0, 50, AnswerBox);
+  ::SendMessageW(Find("Button1"), BM_CLICK, 0, 0);
+  Pump();
+  EXPECT_EQ(g_seen.caption, L"Quorvel Demo");
+  EXPECT_EQ(g_seen.text, init_fault);
+  EXPECT_TRUE(g_seen.error_icon);
+  EXPECT_TRUE(g_seen.ok_only);
 }
 
 TEST_F(MainFormTest, FocusReturnsWhenTheWindowIsActivatedAgain) {

@@ -10,7 +10,8 @@
  * Calling convention: stdcall on 32-bit Windows (arguments pushed right to left, each in a
  * 32-bit stack slot, removed by the callee); the platform's standard convention elsewhere.
  * With mingw-w64, link with -Wl,--kill-at so that stdcall exports lose their "@N" decoration;
- * with MSVC, use a .def file.
+ * with MSVC, use a .def file. An entry point left cdecl (the compilers' default) leaves its
+ * arguments on the stack; the host puts the stack right after each call and reports the fault.
  *
  * Widths are part of the contract:
  *   - sizes and levels arrive as one byte zero-extended into a 32-bit unsigned value

@@ -9,14 +9,20 @@
 // Single-threaded: use one instance from one thread. Destruction sends nothing to the driver and
 // unloads nothing; bound libraries stay loaded until the process ends. Only a library rejected
 // for missing entry points is unloaded, at once.
+//
+// On 32-bit Windows every driver call is checked for the calling convention (driver_call.h): a
+// driver whose entry points are not stdcall keeps working, and its fault is noted for the caller
+// to report (StackFaults).
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
 #include "quorvel/displaydll.h"
+#include "quorvel/driver_call.h"
 #include "quorvel/platform.h"
 
 namespace quorvel {
@@ -33,6 +39,23 @@ struct TEntryPoints {
   DISPLAYDLL_ENTRY_POINTS(QUORVEL_DECLARE_SLOT)
 #undef QUORVEL_DECLARE_SLOT
 };
+
+// Full exported names by slot, e.g. EntryPointNames[DISPLAYDLL_SLOT_Write] is "DISPLAYDLL_Write".
+inline constexpr std::array<const char*, DISPLAYDLL_SLOT_COUNT> EntryPointNames = {
+#define QUORVEL_SLOT_NAME(name, result, params) "DISPLAYDLL_" #name,
+    DISPLAYDLL_ENTRY_POINTS(QUORVEL_SLOT_NAME)
+#undef QUORVEL_SLOT_NAME
+};
+
+// A driver call that did not leave the stack pointer where a stdcall entry point leaves it.
+struct TStackFault {
+  DISPLAYDLL_Slot Slot;
+  // Bytes the call left on the stack: a cdecl entry point leaves all its arguments (Init 16,
+  // Write 4). Negative when it removed more than it was given.
+  std::int32_t Bytes;
+};
+// Per slot, the bytes left by that entry point's first faulty call; 0 where none was seen.
+using TStackFaults = std::array<std::int32_t, DISPLAYDLL_SLOT_COUNT>;
 
 using TCharCodes = std::array<std::uint8_t, 8>;
 using TCustomCharRows = std::array<std::uint8_t, 8>;
@@ -74,6 +97,14 @@ class TQuorvel {
   platform::LibraryHandle LibraryHandle() const { return LibraryHandle_; }
   // The last Init succeeded and no binding with a changed name has happened since.
   bool Opened() const { return Opened_; }
+
+  // --- Calling-convention faults (32-bit Windows) ---------------------------------------------
+  // A call that leaves the stack pointer elsewhere than a stdcall entry point does has it put
+  // back, so the driver keeps being driven, and is noted here: per entry point its first such
+  // call, and the earliest of all. Cleared by every binding with a changed name. None is ever
+  // noted on other platforms, where there is one convention and calls are direct.
+  const TStackFaults& StackFaults() const { return StackFaults_; }
+  std::optional<TStackFault> FirstStackFault() const { return FirstStackFault_; }
 
   // --- Display size and start-up parameters (plain values) ------------------------------------
   std::int32_t SizeX() const { return SizeX_; }
@@ -125,6 +156,18 @@ class TQuorvel {
   Fn Guarded(Fn entry) const {
     return Opened_ ? entry : nullptr;
   }
+  // Every driver call goes through here: it calls `entry`, which is the one in `slot`, and
+  // notes a calling-convention fault.
+  template <typename Result, typename... Params>
+  Result Call(DISPLAYDLL_Slot slot, Result(DISPLAYDLL_CALL* entry)(Params...),
+              std::type_identity_t<Params>... args) {
+    const auto result = detail::CallEntry(entry, args...);
+    if (result.Left != 0) [[unlikely]]
+      NoteStackFault(slot, result.Left);
+    if constexpr (!std::is_void_v<Result>) return result.Value;
+  }
+  void NoteStackFault(DISPLAYDLL_Slot slot, std::int32_t bytes);
+  std::string ReadText(DISPLAYDLL_Slot slot, DISPLAYDLL_DriverName_Fn entry);
   void SendContrast();
   void SendBrightness();
   void SendBackLight();
@@ -148,6 +191,8 @@ class TQuorvel {
   bool Opened_ = false;
   // A write has moved the driver's cursor away from (PosX, PosY) since the last positioning.
   bool CursorMoved_ = false;
+  TStackFaults StackFaults_{};
+  std::optional<TStackFault> FirstStackFault_;
 };
 
 // The per-character-cell calls are defined here so that they inline into the caller: a
@@ -160,14 +205,14 @@ inline void TQuorvel::SetPosition(std::int32_t x, std::int32_t y) {
   PosX_ = x;
   PosY_ = y;
   if (auto entry = Guarded(EntryPoints_.SetPosition)) {
-    entry(detail::OneBased(x), detail::OneBased(y));
+    Call(DISPLAYDLL_SLOT_SetPosition, entry, detail::OneBased(x), detail::OneBased(y));
     CursorMoved_ = false;
   }
 }
 
 inline void TQuorvel::Write(const std::string& text) {
   if (auto entry = Guarded(EntryPoints_.Write)) {
-    entry(text.c_str());
+    Call(DISPLAYDLL_SLOT_Write, entry, text.c_str());
     CursorMoved_ = true;  // the driver's cursor has left the cached place
   }
 }

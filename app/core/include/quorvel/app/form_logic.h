@@ -51,6 +51,25 @@ void FillWithCustomChar(TQuorvel& lcd, const TCustomCharRows& rows);
 // only when the last character sorts after ".".
 std::string ErrorBoxText(const std::string& message);
 
+// The error box that tells a driver's author that an entry point does not follow the contract's
+// calling convention, e.g. StackFaultText("DISPLAYDLL_Write", 4) gives "DISPLAYDLL_Write is not
+// stdcall: it left 4 bytes on the stack. Declare the driver's entry points stdcall." A negative
+// count (more removed than was passed) is told as such.
+std::string StackFaultText(const std::string& entry_point, std::int32_t bytes);
+
+// Tells of a driver's calling-convention fault once per binding: the component keeps driving the
+// driver and notes its faults (TQuorvel::FirstStackFault); a front end asks after each handler.
+class TStackFaultNotice {
+ public:
+  // The text of the box to show now, or empty: the first fault since the component's last
+  // binding, the first time it is seen.
+  std::string Take(const TQuorvel& lcd);
+
+ private:
+  bool told_ = false;
+  std::string told_driver_;  // DLLName when it was told
+};
+
 // Names (without folder) of the files in `folder` matching "*.dll", letter case ignored,
 // skipping folders and hidden and system files, in name order.
 std::vector<std::string> ListDriverFiles(const std::string& folder);
