@@ -145,6 +145,7 @@ struct Transcript {
   bool reinit_reported = false;
   bool reopened = false;
   std::vector<int> codes;
+  std::vector<std::pair<std::string, int>> stack_faults;  // entry point, bytes left
   std::map<int, std::string> calls;
   std::vector<SlowCall> timings;
   int open_call = 0;  // announced and not finished
@@ -184,6 +185,9 @@ void Take(const std::string& line, Transcript& t) {
     t.reopened = rest == "1";
   } else if (kind == "code") {
     t.codes.push_back(std::stoi(rest.substr(rest.find(' ') + 1)));
+  } else if (kind == "stackfault") {
+    const size_t space = rest.find(' ');
+    t.stack_faults.emplace_back(rest.substr(0, space), std::stoi(rest.substr(space + 1)));
   } else if (kind == "end") {
     t.ended = true;
   }
@@ -373,6 +377,14 @@ Report RunChecks(const Options& options) {
       run.passed = false;
       run.details.push_back("Init after Done reported failure");
       run.fix = "after Done the host may call Init again: open the display anew";
+    }
+    for (const auto& [entry, bytes] : t.stack_faults) {
+      run.passed = false;
+      run.details.push_back(entry + " is not stdcall: it left " + std::to_string(bytes) +
+                            " bytes on the stack");
+      if (run.fix.empty()) {
+        run.fix = "the contract is stdcall: declare the entry points with __stdcall";
+      }
     }
     // Codes that "Тест" fills rows with must be writable and tell the characters apart.
     std::set<int> seen;

@@ -196,6 +196,13 @@ int RunContract(const RunRequest& request) {
   run.Make(init, [&] { again = lcd.Init(); });
   Say(std::string("reinit ") + (again ? "1" : "0"));
   if (again) run.Make("Done()", [&] { lcd.Done(); });
+  // Entry points that did not remove their arguments (32-bit Windows: the contract is stdcall).
+  for (size_t slot = 0; slot < lcd.StackFaults().size(); ++slot) {
+    if (lcd.StackFaults()[slot] != 0) {
+      Say(std::string("stackfault ") + EntryPointNames[slot] + " " +
+          std::to_string(lcd.StackFaults()[slot]));
+    }
+  }
   Say("end");
   return 0;
 }

@@ -99,6 +99,8 @@ const FixtureCase kFixtures[] = {
      "DISPLAYDLL_CustomCharIndex"},
     {"faulty_control_text", "texts", "Faulty\\x09driver\\x01", "the texts are shown in the window"},
 #ifdef _WIN32
+    {"rec_cdecl", "contract run", "DISPLAYDLL_Init is not stdcall: it left 16 bytes on the stack",
+     "the contract is stdcall: declare the entry points with __stdcall"},
     {"faulty_decorated", "entry points", "exported decorated as DISPLAYDLL_Init@16",
      "link with -Wl,--kill-at"},
 #endif
