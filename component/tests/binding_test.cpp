@@ -276,8 +276,15 @@ TEST_P(BindingFailure, RaisesItsMessageAndKeepsTheBoundDriver) {
   ASSERT_TRUE(lcd.Init());
   const TEntryPoints slots_before = lcd.EntryPoints();
   bound.Reset();
+  EXPECT_EQ(lcd.LoadError(), "");
 
   EXPECT_EQ(BindingError(lcd, name), failure.prefix + ("\"" + name + "\""));
+  // Beside the fixed message, the system's own reason when the loader refused the file.
+  if (std::string(failure.prefix) == "Could not load dll ") {
+    EXPECT_FALSE(lcd.LoadError().empty());
+  } else {
+    EXPECT_EQ(lcd.LoadError(), "");
+  }
 
   EXPECT_FALSE(lcd.Opened());
   EXPECT_EQ(lcd.DLLName(), bound.Path());

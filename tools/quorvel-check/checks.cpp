@@ -64,7 +64,6 @@ CheckResult CheckFile(const Options& options, ImageFacts& facts, bool& usable) {
   if (!file) {
     result.passed = false;
     result.details.push_back("it cannot be read, or is larger than any driver");
-    result.fix = "check the file's permissions, or that it is the driver's library";
     return result;
   }
   usable = true;
@@ -278,7 +277,12 @@ Report RunChecks(const Options& options) {
   ImageFacts facts;
   bool usable = false;
   report.checks.push_back(CheckFile(options, facts, usable));
-  if (!usable) return report;
+  if (!usable) {
+    if (report.checks.back().fix.empty()) {
+      report.trouble = "cannot read " + options.driver + ", or it is larger than any driver";
+    }
+    return report;
+  }
 
   if (options.inspect_only || !report.checks.back().passed) {
     // Nothing of the file is run: what its headers say is all there is to go on.

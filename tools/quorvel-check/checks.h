@@ -33,6 +33,7 @@ struct Report {
   std::string driver;
   std::vector<CheckResult> checks;
   std::vector<SlowCall> slowest;  // the slowest driver calls of the contract run, slowest first
+  std::string trouble;  // why the checks could not be made at all (the file cannot be read)
   bool Passed() const;
 };
 

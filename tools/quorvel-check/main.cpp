@@ -119,6 +119,7 @@ int main(int argc, char* argv[]) {
   options.program = quorvel::platform::ProgramPath();
   const auto start = std::chrono::steady_clock::now();
   const Report report = RunChecks(options);
+  if (!report.trouble.empty()) return Trouble(report.trouble);
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   if (!junit.empty()) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -13,6 +14,10 @@
 #include "child_process.h"
 #include "quorvel/platform.h"
 #include "test_support.h"
+
+#ifndef _WIN32
+#include <unistd.h>
+#endif
 
 namespace quorvel::check {
 namespace {
@@ -215,6 +220,15 @@ TEST(Checker, MissingFileIsAFailedCheckAndBadOptionsAreTrouble) {
     EXPECT_TRUE(outcome.output.empty()) << "messages go to standard error: " << outcome.output;
   }
   EXPECT_EQ(RunChecker({"--help"}).status, 0);
+#ifndef _WIN32
+  // A file it may not read is trouble, not a finding (root reads anything: only when not root).
+  if (::geteuid() != 0) {
+    TempDir dir;
+    const std::string locked = dir.WriteFile("locked.dll", "x");
+    std::filesystem::permissions(locked, std::filesystem::perms::none);
+    EXPECT_EQ(RunChecker({locked}).status, 2);
+  }
+#endif
 }
 
 TEST(Checker, InspectCallsNothingInTheDriver) {
