@@ -1,7 +1,32 @@
 #!/usr/bin/env bash
 # Installs everything the project needs to build, test and run, from Debian's packages only.
-# Safe to run again: apt-get skips what is already there.
+# When everything is there already it does nothing, so it needs neither root nor the network on
+# a machine set up before.
 set -euo pipefail
+
+packages=(
+  build-essential cmake ninja-build pkg-config clang-format clang libclang-rt-14-dev
+  googletest libgtest-dev libgmock-dev libbenchmark-dev
+  qt6-base-dev qt6-base-dev-tools libgl-dev libx11-dev
+  g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix
+  wine wine32:i386
+  xvfb xauth fonts-dejavu-core fonts-wine unzip
+)
+
+installed() {
+  dpkg-query -W -f='${Status}\n' "$1" 2>/dev/null | grep -q '^install ok installed$'
+}
+
+# wine32 lives in the i386 architecture; the 32-bit Windows suites run under it.
+have_i386=false
+dpkg --print-foreign-architectures | grep -qx i386 && have_i386=true
+missing=()
+for package in "${packages[@]}"; do
+  installed "$package" || missing+=("$package")
+done
+if $have_i386 && [ ${#missing[@]} -eq 0 ]; then
+  exit 0
+fi
 
 if [ "$(id -u)" -ne 0 ]; then
   SUDO=sudo
@@ -9,17 +34,6 @@ else
   SUDO=
 fi
 export DEBIAN_FRONTEND=noninteractive
-
-# wine32 lives in the i386 architecture; the 32-bit Windows suites run under it.
-if ! dpkg --print-foreign-architectures | grep -qx i386; then
-  $SUDO dpkg --add-architecture i386
-fi
+$have_i386 || $SUDO dpkg --add-architecture i386
 $SUDO apt-get update -qq
-$SUDO apt-get install -y -qq --no-install-recommends \
-  build-essential cmake ninja-build pkg-config clang-format clang libclang-rt-14-dev \
-  googletest libgtest-dev libgmock-dev libbenchmark-dev \
-  qt6-base-dev qt6-base-dev-tools libgl-dev libx11-dev \
-  g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix \
-  wine wine32:i386 \
-  xvfb xauth fonts-dejavu-core fonts-wine unzip \
-  >/dev/null
+$SUDO apt-get install -y -qq --no-install-recommends "${packages[@]}" >/dev/null
