@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "logged_text.h"
 #include "quorvel/platform.h"
 #include "quorvel/quorvel.h"
 
@@ -50,26 +51,13 @@ class Run {
   int calls_ = 0;
 };
 
+// Texts as the project's drivers log them: quoted, every byte outside printable ASCII (and the
+// quote and backslash) as \xNN.
 std::string Quote(const std::string& text) {
-  return "\"" + Escaped(text) + "\"";
+  return drivers::LoggedText(text.c_str());
 }
 
 }  // namespace
-
-std::string Escaped(const std::string& text) {
-  std::string out;
-  for (char byte : text) {
-    const auto c = static_cast<unsigned char>(byte);
-    if (c >= 32 && c < 127 && c != '\\') {
-      out += static_cast<char>(c);
-    } else {
-      char escaped[8];
-      std::snprintf(escaped, sizeof escaped, "\\x%02X", c);
-      out += escaped;
-    }
-  }
-  return out;
-}
 
 std::string Unescaped(const std::string& text) {
   std::string out;

@@ -25,8 +25,7 @@ struct RunRequest {
 // Runs in the child; returns its exit status.
 int RunContract(const RunRequest& request);
 
-// The bytes of a text as a line can carry them: printable ASCII as it is, the rest as \xNN.
-std::string Escaped(const std::string& text);
+// The bytes of a text that a line carries quoted (see drivers' LoggedText), without the quotes.
 std::string Unescaped(const std::string& text);
 
 }  // namespace quorvel::check
