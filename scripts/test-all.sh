@@ -28,6 +28,28 @@ for preset in dev asan win32 win32-opt; do
   ctest --preset "$preset"
 done
 
+# The driver author's kit: an out-of-tree driver built against the installed package, natively
+# and with mingw-w64, warning-free, then checked by the tool the program's component drives.
+echo "=== driver kit ==="
+rm -rf build/kit
+for platform in dev win32; do
+  cmake --install "build/$platform" --prefix "$PWD/build/kit/$platform" >/dev/null
+done
+cmake -S examples/driver -B build/kit/dev-driver -G Ninja -DCMAKE_PREFIX_PATH="$PWD/build/kit/dev" \
+  -DCMAKE_C_FLAGS="-Wall -Wextra -Werror" >/dev/null
+cmake --build build/kit/dev-driver >/dev/null
+build/dev/bin/quorvel-check build/kit/dev-driver/example_driver.dll
+gcc -shared -fPIC -Wall -Wextra -Werror \
+  $(PKG_CONFIG_PATH="$PWD/build/kit/dev/lib/pkgconfig" pkg-config --cflags quorvel) \
+  -o build/kit/pkg-config-driver.dll examples/driver/example_driver.c
+build/dev/bin/quorvel-check --inspect build/kit/pkg-config-driver.dll >/dev/null
+cmake -S examples/driver -B build/kit/win32-driver -G Ninja \
+  -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/toolchain-mingw-i686.cmake" \
+  -DQuorvel_DIR="$PWD/build/kit/win32/lib/cmake/Quorvel" -DCMAKE_C_FLAGS="-Wall -Wextra -Werror" \
+  >/dev/null
+cmake --build build/kit/win32-driver >/dev/null
+wine build/win32/bin/quorvel-check.exe "$(winepath -w build/kit/win32-driver/example_driver.dll)"
+
 # A short run of each fuzz target: a smoke test that they build, run and find nothing at once.
 scripts/fuzz.sh 5
 
