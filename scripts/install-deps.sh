@@ -11,6 +11,7 @@ packages=(
   g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix
   wine wine32:i386
   xvfb xauth fonts-dejavu-core fonts-wine unzip
+  appstream desktop-file-utils
 )
 
 installed() {

@@ -35,6 +35,9 @@ rm -rf build/kit
 for platform in dev win32; do
   cmake --install "build/$platform" --prefix "$PWD/build/kit/$platform" >/dev/null
 done
+# The installed desktop entry and AppStream metadata are valid.
+desktop-file-validate build/kit/dev/share/applications/quorvel-demo.desktop
+appstreamcli validate --no-net build/kit/dev/share/metainfo/org.quorvel.QuorvelDemo.metainfo.xml
 cmake -S examples/driver -B build/kit/dev-driver -G Ninja -DCMAKE_PREFIX_PATH="$PWD/build/kit/dev" \
   -DCMAKE_C_FLAGS="-Wall -Wextra -Werror" >/dev/null
 cmake --build build/kit/dev-driver >/dev/null

@@ -1,13 +1,16 @@
 #!/usr/bin/env python3
-"""Writes quorvel.ico, the Windows program icon, from the two XPM pictures beside this script.
+"""Writes the program's icons from the two XPM pictures beside this script: quorvel.ico for
+Windows, and PNG pictures at 48, 64 and 128 pixels for Linux desktops (the 32-pixel picture
+enlarged pixel by pixel, as pixel art keeps its crisp edges that way).
 
-Each picture becomes a 24-bit entry (Windows keeps the colour bitmap bottom-up, with a 1-bit mask
-in which the XPM's "None" pixels are transparent). Run it after changing either picture:
+Each picture becomes a 24-bit icon entry (Windows keeps the colour bitmap bottom-up, with a 1-bit
+mask in which the XPM's "None" pixels are transparent). Run it after changing either picture:
     python3 app/resources/make_ico.py
 """
 import pathlib
 import re
 import struct
+import zlib
 
 HERE = pathlib.Path(__file__).resolve().parent
 
@@ -44,6 +47,24 @@ def entry_image(width, height, pixels):
     return header + colour + mask
 
 
+def png(width, height, pixels, size):
+    rows = b""
+    for y in range(size):
+        row = bytearray(b"\0")  # no filter
+        for x in range(size):
+            pixel = pixels[y * height // size][x * width // size]
+            row += bytes((*pixel, 255)) if pixel else bytes(4)
+        rows += row
+
+    def chunk(kind, data):
+        return (struct.pack(">I", len(data)) + kind + data +
+                struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF))
+
+    header = struct.pack(">IIBBBBB", size, size, 8, 6, 0, 0, 0)  # 8-bit RGBA
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) +
+            chunk(b"IDAT", zlib.compress(rows, 9)) + chunk(b"IEND", b""))
+
+
 def main():
     pictures = [read_xpm(HERE / name) for name in ("quorvel_icon_32.xpm", "quorvel_icon_16.xpm")]
     images = [entry_image(*picture) for picture in pictures]
@@ -55,6 +76,8 @@ def main():
     for image in images:
         out += image
     (HERE / "quorvel.ico").write_bytes(out)
+    for size in (48, 64, 128):
+        (HERE / f"quorvel_icon_{size}.png").write_bytes(png(*pictures[0], size))
 
 
 if __name__ == "__main__":
