@@ -69,6 +69,17 @@ HWND HostWindow(HWND own) {
   return host;
 }
 
+// The view a window of this driver belongs to: handed over at creation, kept on the window.
+Win32DisplayView* ViewOf(HWND window, UINT message, LPARAM lparam) {
+  if (message == WM_NCCREATE) {
+    auto* view =
+        static_cast<Win32DisplayView*>(reinterpret_cast<CREATESTRUCTW*>(lparam)->lpCreateParams);
+    ::SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(view));
+    return view;
+  }
+  return reinterpret_cast<Win32DisplayView*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
+}
+
 RECT WorkArea(HWND window) {
   MONITORINFO info{};
   info.cbSize = sizeof info;
@@ -245,13 +256,8 @@ void Win32DisplayView::Layout(bool place) {
 
 LRESULT CALLBACK Win32DisplayView::FrameProc(HWND window, UINT message, WPARAM wparam,
                                              LPARAM lparam) {
-  if (message == WM_NCCREATE) {
-    auto* view =
-        static_cast<Win32DisplayView*>(reinterpret_cast<CREATESTRUCTW*>(lparam)->lpCreateParams);
-    view->frame_ = window;
-    ::SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(view));
-  }
-  auto* view = reinterpret_cast<Win32DisplayView*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
+  auto* view = ViewOf(window, message, lparam);
+  if (message == WM_NCCREATE && view) view->frame_ = window;
   if (!view) return ::DefWindowProcW(window, message, wparam, lparam);
   if (message == WM_NCDESTROY) {
     view->frame_ = view->panel_ = view->heading_ = view->log_ = nullptr;
@@ -291,12 +297,7 @@ LRESULT Win32DisplayView::OnFrameMessage(UINT message, WPARAM wparam, LPARAM lpa
 
 LRESULT CALLBACK Win32DisplayView::PanelProc(HWND window, UINT message, WPARAM wparam,
                                              LPARAM lparam) {
-  if (message == WM_NCCREATE) {
-    auto* view =
-        static_cast<Win32DisplayView*>(reinterpret_cast<CREATESTRUCTW*>(lparam)->lpCreateParams);
-    ::SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(view));
-  }
-  auto* view = reinterpret_cast<Win32DisplayView*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
+  auto* view = ViewOf(window, message, lparam);
   if (!view || !view->panel_) return ::DefWindowProcW(window, message, wparam, lparam);
   return view->OnPanelMessage(message, wparam, lparam);
 }
