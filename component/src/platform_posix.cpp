@@ -111,6 +111,11 @@ bool FileExists(const std::string& path) {
   return ::stat(path.c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
 }
 
+bool FolderExists(const std::string& path) {
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
 LibraryHandle LoadLibraryFile(const std::string& path) {
   // The loader hands back an already-loaded library for the name it was opened with, and a
   // relative name such as "./x.dll" is the same name in every folder. Made absolute (current

@@ -27,6 +27,7 @@ std::uint32_t LowByte(std::int32_t value) {
 void TQuorvel::SetDLLName(const std::string& name) {
   if (name == DLLName_) return;
   Opened_ = false;
+  Reroute();
   LoadError_.clear();
   StackFaults_ = {};
   FirstStackFault_.reset();
@@ -74,6 +75,7 @@ bool TQuorvel::Init() {
          StartParam_.c_str(), &success);
   }
   Opened_ = success != 0;
+  Reroute();
   if (!Opened_) return false;
 
   SendContrast();

@@ -2,7 +2,7 @@
 // with each argument exactly as it arrived (full 32-bit values, so widths are visible).
 #include <string>
 
-#include "logged_text.h"
+#include "quorvel/call_text.h"
 #include "recorder.h"
 
 #ifndef QUORVEL_REC_INIT_RESULT
@@ -21,7 +21,7 @@
 
 namespace {
 
-using quorvel::drivers::LoggedText;
+using quorvel::LoggedText;
 
 std::string g_log;
 uint8_t g_init_result = QUORVEL_REC_INIT_RESULT;

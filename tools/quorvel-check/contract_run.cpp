@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string>
 
-#include "logged_text.h"
+#include "quorvel/call_text.h"
 #include "quorvel/platform.h"
 #include "quorvel/quorvel.h"
 
@@ -54,7 +54,7 @@ class Run {
 // Texts as the project's drivers log them: quoted, every byte outside printable ASCII (and the
 // quote and backslash) as \xNN.
 std::string Quote(const std::string& text) {
-  return drivers::LoggedText(text.c_str());
+  return LoggedText(text.c_str());
 }
 
 }  // namespace

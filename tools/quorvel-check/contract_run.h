@@ -25,7 +25,7 @@ struct RunRequest {
 // Runs in the child; returns its exit status.
 int RunContract(const RunRequest& request);
 
-// The bytes of a text that a line carries quoted (see drivers' LoggedText), without the quotes.
+// The bytes of a text that a line carries quoted (see LoggedText), without the quotes.
 std::string Unescaped(const std::string& text);
 
 }  // namespace quorvel::check

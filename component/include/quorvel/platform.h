@@ -15,6 +15,8 @@ using LibraryHandle = void*;
 
 // True only for an existing file that is not a folder.
 bool FileExists(const std::string& path);
+// True only for an existing folder.
+bool FolderExists(const std::string& path);
 
 // Loads exactly the file `path` names, never one found along the system's library search path
 // nor one loaded earlier under the same relative name: a relative name means the file in the

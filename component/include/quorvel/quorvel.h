@@ -10,17 +10,23 @@
 // unloads nothing; bound libraries stay loaded until the process ends. Only a library rejected
 // for missing entry points is unloaded, at once.
 //
+// An observer (SetCallObserver) is told of every call made into the driver, with its arguments,
+// result and duration; without one a call costs what it did before.
+//
 // On 32-bit Windows every driver call is checked for the calling convention (driver_call.h): a
 // driver whose entry points are not stdcall keeps working, and its fault is noted for the caller
 // to report (StackFaults).
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <tuple>
 
+#include "quorvel/call_text.h"
 #include "quorvel/displaydll.h"
 #include "quorvel/driver_call.h"
 #include "quorvel/platform.h"
@@ -71,6 +77,17 @@ constexpr std::int32_t OneBased(std::int32_t value) {
 }
 }  // namespace detail
 
+// Sees the calls a TQuorvel makes into its driver.
+class TCallObserver {
+ public:
+  // Right after each call returns. The texts and rows the record points to are valid only
+  // during this notification.
+  virtual void DriverCalled(const TDriverCall& call) = 0;
+
+ protected:
+  ~TCallObserver() = default;
+};
+
 class TQuorvel {
  public:
   TQuorvel() = default;
@@ -105,6 +122,15 @@ class TQuorvel {
   // noted on other platforms, where there is one convention and calls are direct.
   const TStackFaults& StackFaults() const { return StackFaults_; }
   std::optional<TStackFault> FirstStackFault() const { return FirstStackFault_; }
+
+  // --- Call observer ------------------------------------------------------------------------
+  // Tells `observer` of every later driver call; null stops it. Not owned: it must outlive its
+  // attachment.
+  void SetCallObserver(TCallObserver* observer) {
+    Observer_ = observer;
+    Reroute();
+  }
+  TCallObserver* CallObserver() const { return Observer_; }
 
   // --- Display size and start-up parameters (plain values) ------------------------------------
   std::int32_t SizeX() const { return SizeX_; }
@@ -161,12 +187,50 @@ class TQuorvel {
   template <typename Result, typename... Params>
   Result Call(DISPLAYDLL_Slot slot, Result(DISPLAYDLL_CALL* entry)(Params...),
               std::type_identity_t<Params>... args) {
+    if (Observer_) [[unlikely]]
+      return CallObserved(slot, entry, args...);
+    return CallUnobserved(slot, entry, args...);
+  }
+  template <typename Result, typename... Params>
+  Result CallUnobserved(DISPLAYDLL_Slot slot, Result(DISPLAYDLL_CALL* entry)(Params...),
+                        std::type_identity_t<Params>... args) {
     const auto result = detail::CallEntry(entry, args...);
     if (result.Left != 0) [[unlikely]]
       NoteStackFault(slot, result.Left);
     if constexpr (!std::is_void_v<Result>) return result.Value;
   }
+  // Call with the observer told: kept out of line, so that the unobserved path stays short.
+  template <typename Result, typename... Params>
+  [[gnu::noinline]] Result CallObserved(DISPLAYDLL_Slot slot,
+                                        Result(DISPLAYDLL_CALL* entry)(Params...),
+                                        std::type_identity_t<Params>... args) {
+    TDriverCall record = DriverCall(slot, args...);
+    const auto start = std::chrono::steady_clock::now();
+    const auto result = detail::CallEntry(entry, args...);
+    record.Duration = std::chrono::steady_clock::now() - start;
+    record.StackLeft = result.Left;
+    if (result.Left != 0) NoteStackFault(slot, result.Left);
+    if constexpr (std::is_pointer_v<Result>) {
+      record.Result = reinterpret_cast<std::uintptr_t>(result.Value);
+    } else if constexpr (!std::is_void_v<Result>) {
+      record.Result = result.Value;
+    } else if (slot == DISPLAYDLL_SLOT_Init) {
+      if constexpr (sizeof...(Params) == 4) {
+        const std::uint8_t* success = std::get<3>(std::tuple<Params...>(args...));
+        record.Result = *success;
+      }
+    }
+    Observer_->DriverCalled(record);
+    if constexpr (!std::is_void_v<Result>) return result.Value;
+  }
   void NoteStackFault(DISPLAYDLL_Slot slot, std::int32_t bytes);
+  // Sets the direct routes for the per-cell calls: their entry points while the display is
+  // open and no observer is attached, null otherwise. Called whenever one of those changes.
+  void Reroute() {
+    const bool direct = Opened_ && !Observer_;
+    DirectWrite_ = direct ? EntryPoints_.Write : nullptr;
+    DirectSetPosition_ = direct ? EntryPoints_.SetPosition : nullptr;
+  }
   std::string ReadText(DISPLAYDLL_Slot slot, DISPLAYDLL_DriverName_Fn entry);
   void SendContrast();
   void SendBrightness();
@@ -193,6 +257,11 @@ class TQuorvel {
   bool CursorMoved_ = false;
   TStackFaults StackFaults_{};
   std::optional<TStackFault> FirstStackFault_;
+  TCallObserver* Observer_ = nullptr;
+  // The per-cell calls test one pointer on their usual path, so that the observer costs them
+  // nothing while none is attached (see Reroute).
+  DISPLAYDLL_Write_Fn DirectWrite_ = nullptr;
+  DISPLAYDLL_SetPosition_Fn DirectSetPosition_ = nullptr;
 };
 
 // The per-character-cell calls are defined here so that they inline into the caller: a
@@ -204,14 +273,20 @@ inline void TQuorvel::SetPosition(std::int32_t x, std::int32_t y) {
   if (x == PosX_ && y == PosY_ && !CursorMoved_) return;
   PosX_ = x;
   PosY_ = y;
-  if (auto entry = Guarded(EntryPoints_.SetPosition)) {
+  if (auto direct = DirectSetPosition_) [[likely]] {
+    CallUnobserved(DISPLAYDLL_SLOT_SetPosition, direct, detail::OneBased(x), detail::OneBased(y));
+    CursorMoved_ = false;
+  } else if (auto entry = Guarded(EntryPoints_.SetPosition)) {
     Call(DISPLAYDLL_SLOT_SetPosition, entry, detail::OneBased(x), detail::OneBased(y));
     CursorMoved_ = false;
   }
 }
 
 inline void TQuorvel::Write(const std::string& text) {
-  if (auto entry = Guarded(EntryPoints_.Write)) {
+  if (auto direct = DirectWrite_) [[likely]] {
+    CallUnobserved(DISPLAYDLL_SLOT_Write, direct, text.c_str());
+    CursorMoved_ = true;  // the driver's cursor has left the cached place
+  } else if (auto entry = Guarded(EntryPoints_.Write)) {
     Call(DISPLAYDLL_SLOT_Write, entry, text.c_str());
     CursorMoved_ = true;  // the driver's cursor has left the cached place
   }

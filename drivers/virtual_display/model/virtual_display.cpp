@@ -1,12 +1,10 @@
 #include "virtual_display.h"
 
-#include "logged_text.h"
+#include "quorvel/call_text.h"
 
 namespace quorvel::virtual_display {
 
 namespace {
-
-using drivers::LoggedText;
 
 std::string Number(long long value) {
   return std::to_string(value);
@@ -27,7 +25,7 @@ std::string VirtualDisplay::Title() const {
 }
 
 bool VirtualDisplay::Init(std::uint32_t columns, std::uint32_t rows, const char* parameters) {
-  Record("Init(" + Number(columns) + ", " + Number(rows) + ", " + LoggedText(parameters) + ")");
+  Record(CallText(DriverCall(DISPLAYDLL_SLOT_Init, columns, rows, parameters)));
   if (!view_) {
     Record("  failed: this driver has no window to show the display in");
     Changed();
@@ -47,69 +45,67 @@ bool VirtualDisplay::Init(std::uint32_t columns, std::uint32_t rows, const char*
 }
 
 const char* VirtualDisplay::DriverName() {
-  Record("DriverName()");
+  Record(CallText(DriverCall(DISPLAYDLL_SLOT_DriverName)));
   Changed();
   return "Quorvel virtual display";
 }
 
 const char* VirtualDisplay::Usage() {
-  Record("Usage()");
+  Record(CallText(DriverCall(DISPLAYDLL_SLOT_Usage)));
   Changed();
   return kUsage;
 }
 
 const char* VirtualDisplay::DefaultParameters() {
-  Record("DefaultParameters()");
+  Record(CallText(DriverCall(DISPLAYDLL_SLOT_DefaultParameters)));
   Changed();
   return kDefaultParameters;
 }
 
 void VirtualDisplay::Done() {
-  Record("Done()");
+  Record(CallText(DriverCall(DISPLAYDLL_SLOT_Done)));
   Changed();
   if (view_) view_->Hide();
 }
 
 void VirtualDisplay::SetBacklight(std::uint32_t on) {
-  Record("SetBacklight(" + Number(on) + ")");
+  Record(CallText(DriverCall(DISPLAYDLL_SLOT_SetBacklight, on)));
   model_.backlight = (on & 0xFF) != 0;  // only the low byte is meaningful
   Changed();
 }
 
 void VirtualDisplay::SetContrast(std::uint32_t level) {
-  Record("SetContrast(" + Number(level) + ")");
+  Record(CallText(DriverCall(DISPLAYDLL_SLOT_SetContrast, level)));
   model_.contrast = static_cast<std::uint8_t>(level);
   Changed();
 }
 
 void VirtualDisplay::SetBrightness(std::uint32_t level) {
-  Record("SetBrightness(" + Number(level) + ")");
+  Record(CallText(DriverCall(DISPLAYDLL_SLOT_SetBrightness, level)));
   model_.brightness = static_cast<std::uint8_t>(level);
   Changed();
 }
 
 void VirtualDisplay::Write(const char* text) {
-  Record("Write(" + LoggedText(text) + ")");
+  Record(CallText(DriverCall(DISPLAYDLL_SLOT_Write, text)));
   model_.Write(text);
   Changed();
 }
 
 void VirtualDisplay::SetPosition(std::int32_t column, std::int32_t row) {
-  Record("SetPosition(" + Number(column) + ", " + Number(row) + ")");
+  Record(CallText(DriverCall(DISPLAYDLL_SLOT_SetPosition, column, row)));
   model_.SetCursor(column, row);
   Changed();
 }
 
 void VirtualDisplay::CustomChar(std::int32_t number, const std::uint8_t* rows) {
-  std::string line = "CustomChar(" + Number(number) + ", [";
-  for (int i = 0; rows && i < 8; ++i) line += (i ? ", " : "") + Number(rows[i]);
-  Record(line + "])");
+  Record(CallText(DriverCall(DISPLAYDLL_SLOT_CustomChar, number, rows)));
   if (!model_.DefineCustom(number, rows)) Record("  ignored: number must be 1..8");
   Changed();
 }
 
 std::uint32_t VirtualDisplay::ReadKey() {
-  Record("ReadKey()");
+  Record(CallText(DriverCall(DISPLAYDLL_SLOT_ReadKey)));
   Changed();
   return 0;
 }
@@ -125,7 +121,7 @@ void VirtualDisplay::SetFan(std::int32_t index, std::uint32_t power) {
 }
 
 std::uint8_t VirtualDisplay::CustomCharIndex(std::int32_t number) {
-  Record("CustomCharIndex(" + Number(number) + ")");
+  Record(CallText(DriverCall(DISPLAYDLL_SLOT_CustomCharIndex, number)));
   Changed();
   return DisplayModel::CustomCode(number);
 }

@@ -1,0 +1,45 @@
+// The program's call journal: one line for every call the component makes into the driver, in
+// the form the virtual display logs what it receives, with the result and how long it took.
+#pragma once
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "quorvel/quorvel.h"
+
+namespace quorvel::app {
+
+// `call` as a journal line without the line end, e.g.
+//   Write("Hello")  4.1 µs
+//   CustomCharIndex(1) = 176  0.3 µs
+//   Init(16, 2, "") = 1  35.2 ms
+// and, after a call that left bytes on the stack, "  [left 16 bytes on the stack]".
+std::string JournalLine(const TDriverCall& call);
+
+// A duration as the journal gives it: microseconds to one decimal below a millisecond,
+// milliseconds to one decimal below a second, seconds beyond.
+std::string DurationText(std::chrono::nanoseconds duration);
+
+class TCallJournal final : public TCallObserver {
+ public:
+  // Writes to `path`, created or emptied; "-" is standard error. Null when the file cannot be
+  // opened, with the system's reason in `error`.
+  static std::unique_ptr<TCallJournal> Open(const std::string& path, std::string& error);
+  ~TCallJournal();
+  TCallJournal(const TCallJournal&) = delete;
+  TCallJournal& operator=(const TCallJournal&) = delete;
+
+  void DriverCalled(const TDriverCall& call) override;
+  // A line that is not a call, such as which driver was bound: written as "# text".
+  void Note(const std::string& text);
+
+ private:
+  TCallJournal(std::FILE* file, bool owned) : file_(file), owned_(owned) {}
+  void WriteLine(const std::string& line);
+
+  std::FILE* file_;
+  bool owned_;
+};
+
+}  // namespace quorvel::app

@@ -1,0 +1,161 @@
+// The call journal: its lines, and a journal file written while a driver is driven.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <regex>
+
+#include "quorvel/app/call_journal.h"
+#include "test_support.h"
+
+namespace quorvel::app {
+namespace {
+
+using namespace std::chrono_literals;
+using ::testing::ElementsAre;
+
+struct DurationCase {
+  std::chrono::nanoseconds duration;
+  const char* expected;
+};
+
+class Duration : public ::testing::TestWithParam<DurationCase> {};
+
+TEST_P(Duration, RoundsToATenthOfTheFittingUnit) {
+  EXPECT_EQ(DurationText(GetParam().duration), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Duration,
+    ::testing::Values(DurationCase{0ns, "0.0 \u00b5s"}, DurationCase{49ns, "0.0 \u00b5s"},
+                      DurationCase{50ns, "0.1 \u00b5s"}, DurationCase{1234ns, "1.2 \u00b5s"},
+                      DurationCase{999'949ns, "999.9 \u00b5s"},
+                      // Rounding up into the next unit shows in that unit.
+                      DurationCase{999'950ns, "1.0 ms"}, DurationCase{35'210'000ns, "35.2 ms"},
+                      DurationCase{999'950'000ns, "1.0 s"}, DurationCase{2'540'000'000ns, "2.5 s"},
+                      DurationCase{125s, "125.0 s"}, DurationCase{-5ns, "0.0 \u00b5s"}));
+
+const char kName[] = "Bench \"A\"";
+const std::uint8_t kRows[8] = {1, 2, 3, 4, 5, 6, 7, 31};
+
+struct LineCase {
+  const char* name;
+  TDriverCall call;
+  const char* expected;
+};
+
+TDriverCall With(TDriverCall call, std::uintptr_t result, std::chrono::nanoseconds duration,
+                 std::int32_t left = 0) {
+  call.Result = result;
+  call.Duration = duration;
+  call.StackLeft = left;
+  return call;
+}
+
+class Line : public ::testing::TestWithParam<LineCase> {};
+
+TEST_P(Line, ShowsCallResultAndDuration) {
+  EXPECT_EQ(JournalLine(GetParam().call), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Line,
+    ::testing::Values(
+        LineCase{"InitShowsSuccess",
+                 With(DriverCall(DISPLAYDLL_SLOT_Init, 16u, 2u, "p=1", nullptr), 1, 35'200'000ns),
+                 "Init(16, 2, \"p=1\") = 1  35.2 ms"},
+        LineCase{"VoidCallHasNoResult", With(DriverCall(DISPLAYDLL_SLOT_Write, "Hi"), 0, 4100ns),
+                 "Write(\"Hi\")  4.1 \u00b5s"},
+        LineCase{"CodeResult", With(DriverCall(DISPLAYDLL_SLOT_CustomCharIndex, 1), 176, 300ns),
+                 "CustomCharIndex(1) = 176  0.3 \u00b5s"},
+        LineCase{"TextResultQuoted",
+                 With(DriverCall(DISPLAYDLL_SLOT_DriverName),
+                      reinterpret_cast<std::uintptr_t>(kName), 1000ns),
+                 "DriverName() = \"Bench \\x22A\\x22\"  1.0 \u00b5s"},
+        LineCase{"NullTextResult", With(DriverCall(DISPLAYDLL_SLOT_Usage), 0, 0ns),
+                 "Usage() = null  0.0 \u00b5s"},
+        LineCase{"NegativePositionSigned",
+                 With(DriverCall(DISPLAYDLL_SLOT_SetPosition, -1, 2), 0, 0ns),
+                 "SetPosition(-1, 2)  0.0 \u00b5s"},
+        LineCase{"RowsListed", With(DriverCall(DISPLAYDLL_SLOT_CustomChar, 8, kRows), 0, 0ns),
+                 "CustomChar(8, [1, 2, 3, 4, 5, 6, 7, 31])  0.0 \u00b5s"},
+        LineCase{"StackFaultNoted",
+                 With(DriverCall(DISPLAYDLL_SLOT_SetContrast, 200u), 0, 700ns, 4),
+                 "SetContrast(200)  0.7 \u00b5s  [left 4 bytes on the stack]"}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+std::vector<std::string> ReadLines(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+// The lines without their durations, each checked to end in one.
+std::vector<std::string> WithoutDurations(const std::vector<std::string>& lines) {
+  static const std::regex timed("(.*)  [0-9]+\\.[0-9] (\u00b5s|ms|s)");
+  std::vector<std::string> calls;
+  for (const std::string& line : lines) {
+    std::smatch match;
+    if (std::regex_match(line, match, timed)) {
+      calls.push_back(match[1]);
+    } else {
+      calls.push_back("untimed: " + line);
+    }
+  }
+  return calls;
+}
+
+TEST(Journal, WritesALineForEveryCallOfARun) {
+  testing::TempDir dir;
+  const std::string path = (dir.Path() / "calls.log").string();
+  testing::Recorder recorder("rec_full");
+  {
+    std::string error;
+    auto journal = TCallJournal::Open(path, error);
+    ASSERT_TRUE(journal) << error;
+    TQuorvel lcd;
+    lcd.SetCallObserver(journal.get());
+    journal->Note("driver rec_full");
+    lcd.SetDLLName(recorder.Path());
+    lcd.SetSizeX(20);
+    lcd.SetSizeY(4);
+    ASSERT_TRUE(lcd.Init());
+    lcd.WriteAt(0, 0, "Hi");
+    lcd.Done();
+    // Every line is in the file before the journal goes.
+    std::vector<std::string> lines = ReadLines(path);
+    ASSERT_EQ(lines.size(), 1u + 3u + 12u + 3u);
+    EXPECT_EQ(lines.front(), "# driver rec_full");
+    lines.erase(lines.begin());
+    EXPECT_THAT(
+        WithoutDurations(lines),
+        ElementsAre(
+            "DriverName() = \"Recorder rec_full\"", "Usage() = \"Any text; it is only recorded\"",
+            "DefaultParameters() = \"rec:1\"", "Init(20, 4, \"\") = 1", "SetContrast(128)",
+            "SetBrightness(128)", "SetBacklight(1)", "CustomCharIndex(1) = 201",
+            "CustomCharIndex(2) = 202", "CustomCharIndex(3) = 203", "CustomCharIndex(4) = 204",
+            "CustomCharIndex(5) = 205", "CustomCharIndex(6) = 206", "CustomCharIndex(7) = 207",
+            "CustomCharIndex(8) = 208", "SetPosition(1, 1)", "Write(\"Hi\")", "Done()"));
+  }
+}
+
+TEST(Journal, OpeningEmptiesAnEarlierFile) {
+  testing::TempDir dir;
+  const std::string path = dir.WriteFile("calls.log", "old line\n");
+  std::string error;
+  auto journal = TCallJournal::Open(path, error);
+  ASSERT_TRUE(journal) << error;
+  journal->Note("new");
+  EXPECT_THAT(ReadLines(path), ElementsAre("# new"));
+}
+
+TEST(Journal, UnwritablePathGivesTheReason) {
+  testing::TempDir dir;
+  std::string error;
+  EXPECT_EQ(TCallJournal::Open((dir.Path() / "missing" / "calls.log").string(), error), nullptr);
+  EXPECT_FALSE(error.empty());
+}
+
+}  // namespace
+}  // namespace quorvel::app
