@@ -129,8 +129,13 @@ void TMainForm::closeEvent(QCloseEvent* event) {
   if (event->isAccepted()) QCoreApplication::quit();
 }
 
+void TMainForm::SetCallJournal(app::TCallJournal* journal) {
+  journal_ = journal;
+  Lcd.SetCallObserver(journal);
+}
+
 void TMainForm::FormShow() {
-  AppFolder = platform::ProgramFolder();
+  AppFolder = driverFolder_.empty() ? platform::ProgramFolder() : driverFolder_;
   for (const std::string& name : app::ListDriverFiles(AppFolder)) {
     // Shown in the file system's encoding; the bytes themselves name the file.
     const QByteArray bytes = QByteArray::fromStdString(name);
@@ -142,7 +147,9 @@ void TMainForm::FormShow() {
 void TMainForm::dllChange() {
   const int chosen = dll->currentIndex();
   if (chosen < 0) return;
-  Lcd.SetDLLName(AppFolder + dll->itemData(chosen).toByteArray().toStdString());
+  const std::string path = AppFolder + dll->itemData(chosen).toByteArray().toStdString();
+  if (journal_ && path != Lcd.DLLName()) journal_->Note("driver " + path);
+  Lcd.SetDLLName(path);
   SetCaption(lDName, Lcd.DriverNameText());
   SetCaption(lUsage, Lcd.UsageText());
   SetCaption(lDefParam, Lcd.DefaultParamsText());

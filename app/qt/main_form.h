@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 
+#include "quorvel/app/call_journal.h"
 #include "quorvel/app/form_logic.h"
 #include "quorvel/quorvel.h"
 
@@ -33,9 +34,16 @@ class TMainForm : public QWidget {
   // The lines the memo shows, word wrap included, an empty last line not counted.
   QStringList TxtLines() const;
 
+  // Lists and binds the drivers in `folder` (ending with its separator) instead of the
+  // program's own folder. Before the window is first shown.
+  void SetDriverFolder(std::string folder) { driverFolder_ = std::move(folder); }
+  // Journals every driver call into `journal` (not owned; null for none), noting each binding.
+  void SetCallJournal(app::TCallJournal* journal);
+
   // The component, owned by the window.
   TQuorvel Lcd;
-  // Folder of the running program, ending with its separator; filled when first shown.
+  // Folder the drivers are listed from, ending with its separator: the running program's unless
+  // another was set; filled when first shown.
   std::string AppFolder;
 
   // Event handlers, each run through RunHandler by its control's signal.
@@ -78,6 +86,8 @@ class TMainForm : public QWidget {
   QPushButton* Button4;
 
   MessageBoxFn messageBox_;
+  std::string driverFolder_;
+  app::TCallJournal* journal_ = nullptr;
   int runningHandlers_ = 0;  // a handler may raise others by setting a control
   app::TStackFaultNotice stackFaultNotice_;
   bool shown_ = false;

@@ -307,8 +307,13 @@ std::vector<std::wstring> TMainForm::TxtLines() const {
   return lines;
 }
 
+void TMainForm::SetCallJournal(app::TCallJournal* journal) {
+  journal_ = journal;
+  Lcd.SetCallObserver(journal);
+}
+
 void TMainForm::FormShow() {
-  AppFolder = platform::ProgramFolder();
+  AppFolder = driver_folder_.empty() ? platform::ProgramFolder() : driver_folder_;
   for (const std::string& name : app::ListDriverFiles(AppFolder)) {
     driver_files_.push_back(name);
     ::SendMessageW(dll, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(FromAnsi(name).c_str()));
@@ -319,7 +324,9 @@ void TMainForm::FormShow() {
 void TMainForm::dllChange() {
   const auto chosen = ::SendMessageW(dll, CB_GETCURSEL, 0, 0);
   if (chosen < 0 || static_cast<size_t>(chosen) >= driver_files_.size()) return;
-  Lcd.SetDLLName(AppFolder + driver_files_[static_cast<size_t>(chosen)]);
+  const std::string path = AppFolder + driver_files_[static_cast<size_t>(chosen)];
+  if (journal_ && path != Lcd.DLLName()) journal_->Note("driver " + path);
+  Lcd.SetDLLName(path);
   SetLabelCaption(lDName, Lcd.DriverNameText());
   SetLabelCaption(lUsage, Lcd.UsageText());
   SetLabelCaption(lDefParam, Lcd.DefaultParamsText());

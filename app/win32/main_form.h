@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "quorvel/app/call_journal.h"
 #include "quorvel/app/form_logic.h"
 #include "quorvel/quorvel.h"
 #include "win_handles.h"
@@ -47,10 +48,16 @@ class TMainForm {
   // The lines the memo shows, word wrap included, an empty last line not counted.
   std::vector<std::wstring> TxtLines() const;
 
+  // Lists and binds the drivers in `folder` (ending with its separator, in the ANSI code page)
+  // instead of the program's own folder. Before the window is first shown.
+  void SetDriverFolder(std::string folder) { driver_folder_ = std::move(folder); }
+  // Journals every driver call into `journal` (not owned; null for none), noting each binding.
+  void SetCallJournal(app::TCallJournal* journal);
+
   // The component, owned by the window.
   TQuorvel Lcd;
-  // Folder of the running program, ending with its separator, in the ANSI code page; filled
-  // when the window is first shown.
+  // Folder the drivers are listed from, ending with its separator, in the ANSI code page: the
+  // running program's unless another was set; filled when the window is first shown.
   std::string AppFolder;
 
   // Event handlers.
@@ -95,6 +102,8 @@ class TMainForm {
 
   // File names of the driver list's items, as listed (ANSI), by item index.
   std::vector<std::string> driver_files_;
+  std::string driver_folder_;
+  app::TCallJournal* journal_ = nullptr;
   // How often dllChange has run, and that count when the list was last opened: a choice
   // confirmed from the open list that changed nothing runs dllChange once more.
   unsigned dll_change_runs_ = 0;

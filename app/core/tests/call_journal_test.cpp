@@ -87,7 +87,14 @@ INSTANTIATE_TEST_SUITE_P(
 std::vector<std::string> ReadLines(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::vector<std::string> lines;
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  for (std::string line; std::getline(in, line);) {
+#ifdef _WIN32
+    // A text file of the platform's own: lines end in CR LF.
+    if (line.empty() || line.back() != '\r') return {"no CR LF: " + line};
+    line.pop_back();
+#endif
+    lines.push_back(line);
+  }
   return lines;
 }
 

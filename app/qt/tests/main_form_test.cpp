@@ -10,16 +10,19 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSlider>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <optional>
 
 #include "form_builder.h"
 #include "main_form.h"
+#include "quorvel/app/call_journal.h"
 #include "quorvel/app/form_layout.h"
 #include "quorvel/app/form_logic.h"
 #include "test_support.h"
@@ -69,6 +72,21 @@ QStringList Calls(const Recorder& recorder) {
 
 QString Repeat(const QString& text, int count) {
   return text.repeated(count);
+}
+
+// A journal's lines with each line's duration checked and cut off.
+QStringList JournalCalls(const std::string& path) {
+  static const QRegularExpression timed(QStringLiteral("^(.*)  [0-9]+\\.[0-9] (\u00b5s|ms|s)$"));
+  std::ifstream in(path, std::ios::binary);
+  QStringList calls;
+  for (std::string line; std::getline(in, line);) {
+    const QString text = QString::fromStdString(line);
+    const QRegularExpressionMatch match = timed.match(text);
+    calls << (text.startsWith('#') ? text
+              : match.hasMatch()   ? match.captured(1)
+                                   : "untimed: " + text);
+  }
+  return calls;
 }
 
 }  // namespace
@@ -532,6 +550,67 @@ class MainFormTest : public QObject {
     QCOMPARE(QApplication::exec(), 0);
     QVERIFY(!timedOut);
     QVERIFY(!form_->isVisible());
+  }
+
+  void journalHasALineForEveryCallOfATypicalRun() {
+    quorvel::testing::TempDir dir;
+    const std::string path = (dir.Path() / "calls.log").string();
+    std::string error;
+    auto journal = quorvel::app::TCallJournal::Open(path, error);
+    QVERIFY2(journal, error.c_str());
+    // The recorder alone in its folder: choosing it passes over no other driver.
+    std::filesystem::copy_file(DriverPath("rec_full"), dir.Path() / "recorder.dll");
+    form_ = std::make_unique<TMainForm>();
+    form_->SetMessageBox([this](const QString& text, const QString& caption) {
+      boxes_.append({text, caption});
+    });
+    form_->SetDriverFolder(dir.Path().string() + "/");
+    form_->SetCallJournal(journal.get());
+    form_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
+
+    Choose(QStringLiteral("recorder.dll"));
+    Click("Button1");
+    Click("cbLight");
+    Find<QPlainTextEdit>("Txt")->setPlainText(QStringLiteral("a\"b"));
+    Click("Button2");
+    Click("Button4");
+
+    QStringList expected = {QString::fromStdString("# driver " + form_->AppFolder + "recorder.dll"),
+                            "DriverName() = \"Recorder rec_full\"",
+                            "Usage() = \"Any text; it is only recorded\"",
+                            "DefaultParameters() = \"rec:1\"",
+                            "Init(16, 2, \"rec:1\") = 1",
+                            "SetContrast(128)",
+                            "SetBrightness(128)",
+                            "SetBacklight(1)"};
+    for (int n = 1; n <= 8; ++n)
+      expected << QStringLiteral("CustomCharIndex(%1) = %2").arg(n).arg(200 + n);
+    // The controls already hold what Init sent: setting them sends nothing more.
+    expected << "SetBacklight(0)"
+             << "SetPosition(1, 1)"
+             << "Write(\"a\\x22b" + Repeat(" ", 13) + "\")"
+             << "Done()";
+    QCOMPARE(JournalCalls(path), expected);
+    QVERIFY(boxes_.isEmpty());
+  }
+
+  void driverFolderListsAndBindsFromThere() {
+    quorvel::testing::TempDir dir;
+    std::filesystem::copy_file(DriverPath("rec_full"), dir.Path() / "only.dll");
+    const std::string folder = dir.Path().string() + "/";
+    form_ = std::make_unique<TMainForm>();
+    form_->SetDriverFolder(folder);
+    form_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
+
+    auto* dll = Find<QComboBox>("dll");
+    QCOMPARE(dll->count(), 1);
+    QCOMPARE(dll->itemText(0), QStringLiteral("only.dll"));
+    QCOMPARE(form_->AppFolder, folder);
+    Choose(QStringLiteral("only.dll"));
+    QCOMPARE(form_->Lcd.DLLName(), folder + "only.dll");
+    QCOMPARE(Find<QLabel>("lDName")->text(), QStringLiteral("Recorder rec_full"));
   }
 
   void showingAgainDoesNotListTheDriversTwice() {

@@ -4,6 +4,8 @@
 // after windows.h
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -23,6 +25,15 @@ std::wstring Wide(const std::string& ansi) {
                                            wide.data(), static_cast<int>(wide.size()));
   wide.resize(static_cast<size_t>(length));
   return wide;
+}
+
+std::string Ansi(const std::wstring& wide) {
+  std::string ansi(wide.size() * 2, '\0');
+  const int length =
+      ::WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()), ansi.data(),
+                            static_cast<int>(ansi.size()), nullptr, nullptr);
+  ansi.resize(static_cast<size_t>(length));
+  return ansi;
 }
 
 std::wstring ProgramFolder() {
@@ -81,11 +92,199 @@ std::wstring VersionText(const std::wstring& file, const wchar_t* name) {
   return std::wstring(value, length > 0 ? length - 1 : 0);
 }
 
+// What a run of the program wrote and how it ended.
+struct Captured {
+  DWORD exit_code = 99;
+  std::string out;
+  std::string err;
+};
+
+std::string ReadAll(HANDLE pipe) {
+  std::string text;
+  char buffer[4096];
+  DWORD read = 0;
+  while (::ReadFile(pipe, buffer, sizeof buffer, &read, nullptr) && read > 0) {
+    text.append(buffer, read);
+  }
+  return text;
+}
+
+// Runs the program with `arguments`, its standard output and error each into a pipe.
+Captured RunCaptured(const std::wstring& arguments) {
+  Captured result;
+  SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+  HANDLE out_read, out_write, err_read, err_write;
+  if (!::CreatePipe(&out_read, &out_write, &inherit, 0) ||
+      !::CreatePipe(&err_read, &err_write, &inherit, 0)) {
+    ADD_FAILURE() << "no pipe";
+    return result;
+  }
+  ::SetHandleInformation(out_read, HANDLE_FLAG_INHERIT, 0);
+  ::SetHandleInformation(err_read, HANDLE_FLAG_INHERIT, 0);
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdOutput = out_write;
+  startup.hStdError = err_write;
+  std::wstring command = L"\"" + ProgramFolder() + L"QuorvelDemo.exe\" " + arguments;
+  PROCESS_INFORMATION process{};
+  const BOOL started = ::CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                                        nullptr, &startup, &process);
+  ::CloseHandle(out_write);
+  ::CloseHandle(err_write);
+  if (started) {
+    result.out = ReadAll(out_read);  // ends when the program's end closes the pipe
+    result.err = ReadAll(err_read);
+    if (::WaitForSingleObject(process.hProcess, kPatience) != WAIT_OBJECT_0) {
+      ::TerminateProcess(process.hProcess, 99);
+    }
+    ::GetExitCodeProcess(process.hProcess, &result.exit_code);
+    ::CloseHandle(process.hThread);
+    ::CloseHandle(process.hProcess);
+  } else {
+    ADD_FAILURE() << "could not start the program: " << ::GetLastError();
+  }
+  ::CloseHandle(out_read);
+  ::CloseHandle(err_read);
+  return result;
+}
+
+struct CommandLineCase {
+  const char* name;
+  const wchar_t* arguments;
+  DWORD exit_code;
+  const char* out_starts;  // what standard output starts with
+  const char* err;         // all of standard error
+};
+
+class CommandLine : public ::testing::TestWithParam<CommandLineCase> {};
+
+// Answered without a window, on the streams the starting command gave.
+TEST_P(CommandLine, AnswersOnTheStandardStreams) {
+  const CommandLineCase& c = GetParam();
+  const Captured run = RunCaptured(c.arguments);
+  EXPECT_EQ(run.exit_code, c.exit_code);
+  EXPECT_EQ(run.out.substr(0, std::string(c.out_starts).size()), c.out_starts) << run.out;
+  EXPECT_EQ(run.err, c.err);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CommandLine,
+    ::testing::Values(
+        CommandLineCase{"Version", L"--version", 0, "QuorvelDemo " QUORVEL_VERSION_TEXT "\n", ""},
+        CommandLineCase{"Help", L"--help", 0,
+                        "Usage: QuorvelDemo [options]\nA test bench for character-display "
+                        "drivers.\n\nOptions:\n  --log FILE",
+                        ""},
+        CommandLineCase{"UnknownOption", L"--logfile x", 1, "",
+                        "QuorvelDemo: Unknown option \"--logfile\". See --help.\n"},
+        CommandLineCase{"MissingFolder", L"--driver-dir C:\\no\\such\\folder", 1, "",
+                        "QuorvelDemo: No such folder: \"C:\\no\\such\\folder\".\n"},
+        CommandLineCase{"UnwritableJournal", L"--log C:\\no\\such\\folder\\calls.log", 1, "",
+                        "QuorvelDemo: Could not write the call journal "
+                        "\"C:\\no\\such\\folder\\calls.log\": No such file or directory\n"}),
+    [](const auto& test) { return std::string(test.param.name); });
+
 TEST(Program, CarriesItsVersionInformation) {
   const std::wstring program = ProgramFolder() + L"QuorvelDemo.exe";
   EXPECT_EQ(VersionText(program, L"ProductName"), L"Quorvel");
   EXPECT_EQ(VersionText(program, L"OriginalFilename"), L"QuorvelDemo.exe");
   EXPECT_EQ(VersionText(program, L"FileVersion"), QUORVEL_VERSION);
+}
+
+HWND WaitForMainWindow(DWORD process) {
+  Search main{process, L""};
+  for (DWORD waited = 0; !main.found && waited < kPatience; waited += 100) {
+    ::Sleep(100);
+    ::EnumWindows(FindMainWindow, reinterpret_cast<LPARAM>(&main));
+  }
+  return main.found;
+}
+
+HWND Control(HWND main, DWORD process, const wchar_t* name) {
+  Search control{process, name};
+  ::EnumChildWindows(main, FindNamedControl, reinterpret_cast<LPARAM>(&control));
+  return control.found;
+}
+
+// A journal's lines, each checked to end in its duration and cut there.
+std::vector<std::string> JournalCalls(const std::wstring& path) {
+  static const std::regex timed("(.*)  [0-9]+\\.[0-9] (\xC2\xB5s|ms|s)\r");
+  std::ifstream in(path.c_str(), std::ios::binary);
+  std::vector<std::string> calls;
+  for (std::string line; std::getline(in, line);) {
+    std::smatch match;
+    if (line.rfind("# ", 0) == 0) {
+      calls.push_back(line.substr(0, line.size() - 1));
+    } else if (std::regex_match(line, match, timed)) {
+      calls.push_back(match[1]);
+    } else {
+      calls.push_back("untimed: " + line);
+    }
+  }
+  return calls;
+}
+
+// The command a driver author runs: their own folder of drivers, every call journaled, and a
+// typical run made through the window's controls.
+TEST(Program, JournalsATypicalRunWithDriversFromAnotherFolder) {
+  wchar_t temp[MAX_PATH];
+  ::GetTempPathW(MAX_PATH, temp);
+  const std::wstring folder =
+      std::wstring(temp) + L"quorvel-journal-" + std::to_wstring(::GetCurrentProcessId()) + L"\\";
+  ASSERT_TRUE(::CreateDirectoryW(folder.c_str(), nullptr)) << ::GetLastError();
+  const std::wstring driver = folder + L"recorder.dll";
+  const std::wstring journal = folder + L"calls.log";
+  ASSERT_TRUE(::CopyFileW(Wide(DriverPath("rec_full")).c_str(), driver.c_str(), FALSE));
+
+  std::wstring command = L"\"" + ProgramFolder() + L"QuorvelDemo.exe\" --driver-dir \"" +
+                         folder.substr(0, folder.size() - 1) + L"\" --log \"" + journal + L"\"";
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  ASSERT_TRUE(::CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                               nullptr, &startup, &process))
+      << ::GetLastError();
+  const DWORD id = process.dwProcessId;
+  if (HWND main = WaitForMainWindow(id)) {
+    HWND dll = Control(main, id, L"dll");
+    ASSERT_NE(dll, nullptr);
+    EXPECT_EQ(::SendMessageW(dll, CB_GETCOUNT, 0, 0), 1);
+    ::SendMessageW(dll, CB_SETCURSEL, 0, 0);
+    ::SendMessageW(main, WM_COMMAND, MAKEWPARAM(::GetDlgCtrlID(dll), CBN_SELCHANGE),
+                   reinterpret_cast<LPARAM>(dll));
+    ::SendMessageW(Control(main, id, L"Button1"), BM_CLICK, 0, 0);
+    ::SendMessageW(Control(main, id, L"Txt"), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"Hi"));
+    ::SendMessageW(Control(main, id, L"Button2"), BM_CLICK, 0, 0);
+    ::SendMessageW(Control(main, id, L"Button4"), BM_CLICK, 0, 0);
+    ::PostMessageW(main, WM_CLOSE, 0, 0);
+  } else {
+    ADD_FAILURE() << "no window appeared";
+    ::TerminateProcess(process.hProcess, 99);
+  }
+  EXPECT_EQ(::WaitForSingleObject(process.hProcess, kPatience), WAIT_OBJECT_0);
+  ::CloseHandle(process.hThread);
+  ::CloseHandle(process.hProcess);
+
+  std::vector<std::string> expected = {"# driver " + Ansi(driver),
+                                       "DriverName() = \"Recorder rec_full\"",
+                                       "Usage() = \"Any text; it is only recorded\"",
+                                       "DefaultParameters() = \"rec:1\"",
+                                       "Init(16, 2, \"rec:1\") = 1",
+                                       "SetContrast(128)",
+                                       "SetBrightness(128)",
+                                       "SetBacklight(1)"};
+  for (int n = 1; n <= 8; ++n) {
+    expected.push_back("CustomCharIndex(" + std::to_string(n) + ") = " + std::to_string(200 + n));
+  }
+  for (const char* line : {"SetPosition(1, 1)", "Write(\"Hi              \")", "Done()"}) {
+    expected.push_back(line);
+  }
+  EXPECT_EQ(JournalCalls(journal), expected);
+
+  ::DeleteFileW(journal.c_str());
+  ::DeleteFileW(driver.c_str());
+  ::RemoveDirectoryW(folder.c_str());
 }
 
 // A folder of its own holding a copy of the program and what a person put beside it.
