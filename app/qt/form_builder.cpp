@@ -1,5 +1,6 @@
 #include "form_builder.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -8,19 +9,20 @@
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListView>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSlider>
 #include <QStyle>
 #include <QStyleFactory>
+#include <QStyledItemDelegate>
 #include <QToolButton>
 #include <algorithm>
 #include <limits>
 #include <map>
 #include <vector>
 
+#include "classic_style.h"
 #include "quorvel/app/form_layout.h"
 
 #include "../resources/quorvel_icon_16.xpm"
@@ -49,6 +51,45 @@ QIcon CellIcon() {
   return icon;
 }
 
+// The list's rows: the designed item height, or the font's height where that is more.
+class DropDownItemDelegate : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    QSize size = QStyledItemDelegate::sizeHint(option, index);
+    size.setHeight(DropDownRowHeight(option.fontMetrics));
+    return size;
+  }
+
+  // Only the chosen row is marked: the list opens with its first row current but nothing
+  // chosen, and a focus frame there would read as a choice.
+  void paint(QPainter* painter, const QStyleOptionViewItem& option,
+             const QModelIndex& index) const override {
+    QStyleOptionViewItem plain = option;
+    if (!(plain.state & QStyle::State_Selected)) plain.state &= ~QStyle::State_HasFocus;
+    QStyledItemDelegate::paint(painter, plain, index);
+  }
+};
+
+// A drop-down list whose open list is set up when it first opens: made at start-up, it would
+// cost every start for a list that may never open.
+class DropDownList : public QComboBox {
+ public:
+  explicit DropDownList(QWidget* parent) : QComboBox(parent) { setEditable(false); }
+
+  void showPopup() override {
+    if (!delegate_) {
+      delegate_ = new DropDownItemDelegate(this);
+      setItemDelegate(delegate_);
+    }
+    QComboBox::showPopup();
+  }
+
+ private:
+  DropDownItemDelegate* delegate_ = nullptr;
+};
+
 QWidget* CreateControl(const ControlInfo& control, QWidget* parent) {
   const QString caption = QString::fromStdString(control.caption);
   switch (control.kind) {
@@ -59,15 +100,8 @@ QWidget* CreateControl(const ControlInfo& control, QWidget* parent) {
       label->setTextFormat(Qt::PlainText);  // driver texts show as they are, never as markup
       return label;
     }
-    case ControlKind::DropDownList: {
-      auto* combo = new QComboBox(parent);
-      combo->setEditable(false);
-      auto* list = new QListView(combo);
-      list->setStyleSheet(
-          QStringLiteral("QListView::item { height: %1px; }").arg(app::kDropDownItemHeight));
-      combo->setView(list);
-      return combo;
-    }
+    case ControlKind::DropDownList:
+      return new DropDownList(parent);
     case ControlKind::Edit: {
       auto* edit = new QLineEdit(caption, parent);
       // No limit of its own (Qt's default cuts at 32767 characters): the parameter field holds
@@ -160,9 +194,13 @@ QIcon ProgramIcon() {
   return icon;
 }
 
+int DropDownRowHeight(const QFontMetrics& metrics) {
+  return std::max(app::kDropDownItemHeight, metrics.height());
+}
+
 void SetUpApplication() {
-  if (QStyle* style = QStyleFactory::create(QStringLiteral("Windows"))) {
-    QApplication::setStyle(style);  // the classic, unthemed look
+  if (QStyle* windows = QStyleFactory::create(QStringLiteral("Windows"))) {
+    QApplication::setStyle(new ClassicStyle(windows));  // the classic, unthemed look
   }
   QApplication::setApplicationName(QStringLiteral("QuorvelDemo"));
   QApplication::setDesktopFileName(QStringLiteral("quorvel-demo"));

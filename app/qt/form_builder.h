@@ -1,6 +1,7 @@
 // Builds the main window's widgets from the shared control table.
 #pragma once
 
+#include <QFontMetrics>
 #include <QString>
 #include <QWidget>
 #include <string_view>
@@ -18,6 +19,9 @@ void BuildControls(QWidget& form);
 
 // The window icon: 32 x 32 and 16 x 16 pictures of a small character display.
 QIcon ProgramIcon();
+
+// Height of a row in a drop-down list's open list, for a font with these metrics.
+int DropDownRowHeight(const QFontMetrics& metrics);
 
 // The window font: Tahoma at 11 pixels where installed, the system's sans-serif otherwise.
 QFont WindowFont();
