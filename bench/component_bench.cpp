@@ -111,8 +111,25 @@ void BM_WriteAt_Component(benchmark::State& state) {
   CountAllocations(state, before);
 }
 
+// With an observer attached that does nothing: the price of being watched, timing included.
+class IdleObserver final : public quorvel::TCallObserver {
+ public:
+  void DriverCalled(const quorvel::TDriverCall& call) override { benchmark::DoNotOptimize(call); }
+};
+
+void BM_Write_Observed(benchmark::State& state) {
+  TQuorvel& lcd = OpenComponent();
+  IdleObserver observer;
+  lcd.SetCallObserver(&observer);
+  const long before = g_allocations;
+  for (auto _ : state) lcd.Write(kLine);
+  CountAllocations(state, before);
+  lcd.SetCallObserver(nullptr);
+}
+
 BENCHMARK(BM_Write_Direct);
 BENCHMARK(BM_Write_Component);
+BENCHMARK(BM_Write_Observed);
 BENCHMARK(BM_SetPosition_Direct);
 BENCHMARK(BM_SetPosition_Component);
 BENCHMARK(BM_WriteAt_Direct);
