@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "classic_style.h"
+#include "exit_when_shown.h"
 #include "quorvel/app/form_layout.h"
 
 #include "../resources/quorvel_icon_16.xpm"
@@ -199,6 +200,7 @@ int DropDownRowHeight(const QFontMetrics& metrics) {
 }
 
 void SetUpApplication() {
+  QuitWhenShownIfAsked();
   if (QStyle* windows = QStyleFactory::create(QStringLiteral("Windows"))) {
     QApplication::setStyle(new ClassicStyle(windows));  // the classic, unthemed look
   }
@@ -210,16 +212,22 @@ void SetUpApplication() {
 }
 
 QFont WindowFont() {
-  const QString family = ToQString(app::kFontFamily);
+  // Decided once: asking the font database whether a family exists goes through the font
+  // configuration's substitution rules every time, a millisecond each.
+  static const QString family = [] {
+    const QString tahoma = ToQString(app::kFontFamily);
+    // styles() knows only installed families, without the configuration's aliases.
+    if (!QFontDatabase::styles(tahoma).isEmpty()) return tahoma;
 #ifndef Q_OS_WIN
-  // Debian's fonts-wine ships a Tahoma outside the font configuration's folders.
-  if (!QFontDatabase::hasFamily(family)) {
-    QFontDatabase::addApplicationFont(QStringLiteral("/usr/share/wine/fonts/tahoma.ttf"));
-  }
+    // Debian's fonts-wine ships a Tahoma outside the font configuration's folders.
+    const int id =
+        QFontDatabase::addApplicationFont(QStringLiteral("/usr/share/wine/fonts/tahoma.ttf"));
+    if (id >= 0 && QFontDatabase::applicationFontFamilies(id).contains(tahoma)) return tahoma;
 #endif
-  QFont font = QFontDatabase::hasFamily(family)
-                   ? QFont(family)
-                   : QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    return QString();
+  }();
+  QFont font =
+      family.isEmpty() ? QFontDatabase::systemFont(QFontDatabase::GeneralFont) : QFont(family);
   font.setPixelSize(app::kFontPixelHeight);
   font.setWeight(QFont::Normal);
   return font;

@@ -27,7 +27,9 @@ int DropDownRowHeight(const QFontMetrics& metrics);
 QFont WindowFont();
 
 // The application-wide settings the program starts with: the classic style and the names the
-// program goes by. Call once the QApplication exists.
+// program goes by; and, with QUORVEL_EXIT_WHEN_SHOWN=1 in the environment, the end of the
+// program once its window is on the screen (exit_when_shown.h). Call once the QApplication
+// exists.
 void SetUpApplication();
 
 }  // namespace quorvel::demo
