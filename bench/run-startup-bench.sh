@@ -6,6 +6,11 @@
 # mapping the window and painting it when the server exposes it ("offscreen" would skip all three).
 # Prints the ratio of the mean times; the aim is at most 1.3.
 #
+# Each timed run starts on a settled system: hyperfine sleeps, untimed, before every run (100 ms by
+# default), because a run started right as the previous instance ends also waits for the X server
+# and the kernel to clean up after that instance, which no real launch does and which costs the
+# program with the more to clean up more. QUORVEL_BENCH_SETTLE_MS=0 times the runs back to back.
+#
 # QUORVEL_BENCH_DIR picks the build folder (default build/bench); QUORVEL_BENCH_RUNS the runs per
 # program (default 100).
 set -euo pipefail
@@ -13,6 +18,7 @@ cd "$(dirname "$0")/.."
 
 build=${QUORVEL_BENCH_DIR:-build/bench}
 runs=${QUORVEL_BENCH_RUNS:-100}
+settle=${QUORVEL_BENCH_SETTLE_MS:-100}
 cmake --preset bench -B "$build" >/dev/null
 cmake --build "$build" --target QuorvelDemo quorvel_startup_window >/dev/null
 
@@ -27,9 +33,9 @@ xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
   for program in "$1" "$2"; do
     timeout 20 "$program" || { echo "$program did not end once shown" >&2; exit 1; }
   done
-  hyperfine -N --warmup 10 --runs "$3" --export-json "$4/startup.json" \
+  hyperfine -N --warmup 10 --runs "$3" --prepare "sleep $5" --export-json "$4/startup.json" \
     -n "bare Qt window" "$1" -n QuorvelDemo "$2"
-' bench "$bare" "$demo" "$runs" "$results"
+' bench "$bare" "$demo" "$runs" "$results" "$(printf '%d.%03d' $((settle / 1000)) $((settle % 1000)))"
 
 python3 - "$results/startup.json" <<'PY'
 import json, sys
