@@ -148,8 +148,7 @@ void TMainForm::dllChange() {
   const int chosen = dll->currentIndex();
   if (chosen < 0) return;
   const std::string path = AppFolder + dll->itemData(chosen).toByteArray().toStdString();
-  if (journal_ && path != Lcd.DLLName()) journal_->Note("driver " + path);
-  Lcd.SetDLLName(path);
+  app::BindDriver(Lcd, path, journal_);
   SetCaption(lDName, Lcd.DriverNameText());
   SetCaption(lUsage, Lcd.UsageText());
   SetCaption(lDefParam, Lcd.DefaultParamsText());

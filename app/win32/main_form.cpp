@@ -325,8 +325,7 @@ void TMainForm::dllChange() {
   const auto chosen = ::SendMessageW(dll, CB_GETCURSEL, 0, 0);
   if (chosen < 0 || static_cast<size_t>(chosen) >= driver_files_.size()) return;
   const std::string path = AppFolder + driver_files_[static_cast<size_t>(chosen)];
-  if (journal_ && path != Lcd.DLLName()) journal_->Note("driver " + path);
-  Lcd.SetDLLName(path);
+  app::BindDriver(Lcd, path, journal_);
   SetLabelCaption(lDName, Lcd.DriverNameText());
   SetLabelCaption(lUsage, Lcd.UsageText());
   SetLabelCaption(lDefParam, Lcd.DefaultParamsText());

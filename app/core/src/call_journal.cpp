@@ -75,4 +75,18 @@ void TCallJournal::WriteLine(const std::string& line) {
   std::fflush(file_);
 }
 
+void BindDriver(TQuorvel& lcd, const std::string& path, TCallJournal* journal) {
+  if (!journal || path == lcd.DLLName()) {
+    lcd.SetDLLName(path);
+    return;
+  }
+  journal->Note("driver " + path);
+  try {
+    lcd.SetDLLName(path);
+  } catch (const EQuorvelException& error) {
+    journal->Note(std::string("not bound: ") + error.what());
+    throw;
+  }
+}
+
 }  // namespace quorvel::app

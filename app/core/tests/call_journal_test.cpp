@@ -147,6 +147,39 @@ TEST(Journal, WritesALineForEveryCallOfARun) {
   }
 }
 
+TEST(Journal, NotesEachChangedBindingAndWhyOneFailed) {
+  testing::TempDir dir;
+  const std::string path = (dir.Path() / "calls.log").string();
+  const std::string missing = (dir.Path() / "missing.dll").string();
+  testing::Recorder recorder("rec_full");
+  std::string error;
+  auto journal = TCallJournal::Open(path, error);
+  ASSERT_TRUE(journal) << error;
+  TQuorvel lcd;
+  lcd.SetCallObserver(journal.get());
+
+  BindDriver(lcd, recorder.Path(), journal.get());
+  BindDriver(lcd, recorder.Path(), journal.get());  // the same name binds nothing again
+  EXPECT_THROW(BindDriver(lcd, missing, journal.get()), EQuorvelException);
+  EXPECT_EQ(lcd.DLLName(), recorder.Path());
+
+  EXPECT_THAT(
+      WithoutDurations(ReadLines(path)),
+      ElementsAre("untimed: # driver " + recorder.Path(), "DriverName() = \"Recorder rec_full\"",
+                  "Usage() = \"Any text; it is only recorded\"", "DefaultParameters() = \"rec:1\"",
+                  "untimed: # driver " + missing,
+                  "untimed: # not bound: Could not find dll file \"" + missing + "\""));
+}
+
+TEST(Journal, BindingWithoutAJournalStillBindsAndRaises) {
+  testing::TempDir dir;
+  testing::Recorder recorder("rec_full");
+  TQuorvel lcd;
+  BindDriver(lcd, recorder.Path(), nullptr);
+  EXPECT_EQ(lcd.DriverNameText(), "Recorder rec_full");
+  EXPECT_THROW(BindDriver(lcd, (dir.Path() / "missing.dll").string(), nullptr), EQuorvelException);
+}
+
 TEST(Journal, OpeningEmptiesAnEarlierFile) {
   testing::TempDir dir;
   const std::string path = dir.WriteFile("calls.log", "old line\n");

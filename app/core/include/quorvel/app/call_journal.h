@@ -42,4 +42,8 @@ class TCallJournal final : public TCallObserver {
   bool owned_;
 };
 
+// Binds the driver `path` as lcd.SetDLLName does, EQuorvelException included. A journal, when
+// given, is told which driver a changed name binds and, when binding fails, why.
+void BindDriver(TQuorvel& lcd, const std::string& path, TCallJournal* journal);
+
 }  // namespace quorvel::app
