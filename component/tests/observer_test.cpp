@@ -20,7 +20,14 @@ using ::testing::IsEmpty;
 // Keeps each call as text at once: what the record points to is gone after the notification.
 class Seen final : public TCallObserver {
  public:
+  void DriverCalling(const TDriverCall& call) override {
+    if (!calling.empty()) unpaired = true;
+    calling = CallText(call);
+  }
   void DriverCalled(const TDriverCall& call) override {
+    // Told before and after, with the same arguments.
+    if (calling != CallText(call)) unpaired = true;
+    calling.clear();
     std::string line = CallText(call);
     if (call.Slot == DISPLAYDLL_SLOT_Init || call.Slot == DISPLAYDLL_SLOT_CustomCharIndex) {
       line += " = " + std::to_string(call.Result);
@@ -34,6 +41,8 @@ class Seen final : public TCallObserver {
   }
   std::vector<std::string> lines;
   bool negative_duration = false;
+  std::string calling;  // told of, not yet returned
+  bool unpaired = false;
 };
 
 struct ObservedCase {
@@ -61,6 +70,7 @@ TEST_P(Observed, SeesEveryCallAsTheDriverGotIt) {
   // One notification per call the driver logged, in the same order.
   EXPECT_EQ(seen.lines.size(), recorder.Calls().size());
   EXPECT_FALSE(seen.negative_duration);
+  EXPECT_FALSE(seen.unpaired);
 }
 
 const TCustomCharRows kArrow = {4, 14, 31, 4, 4, 4, 4, 0};

@@ -36,12 +36,16 @@ std::string DurationText(std::chrono::nanoseconds duration) {
   return OneDecimal((ns + 50'000'000) / 100'000'000) + " s";
 }
 
-std::string JournalLine(const TDriverCall& call) {
-  std::string line = CallText(call) + ResultText(call) + "  " + DurationText(call.Duration);
+std::string JournalLineEnd(const TDriverCall& call) {
+  std::string end = ResultText(call) + "  " + DurationText(call.Duration);
   if (call.StackLeft != 0) {
-    line += "  [left " + std::to_string(call.StackLeft) + " bytes on the stack]";
+    end += "  [left " + std::to_string(call.StackLeft) + " bytes on the stack]";
   }
-  return line;
+  return end;
+}
+
+std::string JournalLine(const TDriverCall& call) {
+  return CallText(call) + JournalLineEnd(call);
 }
 
 std::unique_ptr<TCallJournal> TCallJournal::Open(const std::string& path, std::string& error) {
@@ -59,19 +63,21 @@ TCallJournal::~TCallJournal() {
   if (owned_) std::fclose(file_);
 }
 
+void TCallJournal::DriverCalling(const TDriverCall& call) {
+  Write(CallText(call));
+}
+
 void TCallJournal::DriverCalled(const TDriverCall& call) {
-  WriteLine(JournalLine(call));
+  Write(JournalLineEnd(call) + "\n");
 }
 
 void TCallJournal::Note(const std::string& text) {
-  WriteLine("# " + text);
+  Write("# " + text + "\n");
 }
 
-// Each line reaches the file at once: a driver that brings the program down leaves the journal
-// complete up to the call before.
-void TCallJournal::WriteLine(const std::string& line) {
-  std::fputs(line.c_str(), file_);
-  std::fputc('\n', file_);
+// Everything reaches the file at once, so that it survives the driver bringing the program down.
+void TCallJournal::Write(const std::string& text) {
+  std::fputs(text.c_str(), file_);
   std::fflush(file_);
 }
 

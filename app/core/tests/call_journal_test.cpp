@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <iterator>
 #include <regex>
 
 #include "quorvel/app/call_journal.h"
@@ -179,6 +180,55 @@ TEST(Journal, BindingWithoutAJournalStillBindsAndRaises) {
   EXPECT_EQ(lcd.DriverNameText(), "Recorder rec_full");
   EXPECT_THROW(BindDriver(lcd, (dir.Path() / "missing.dll").string(), nullptr), EQuorvelException);
 }
+
+std::string FileText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+TEST(Journal, CallIsInTheFileBeforeItIsMade) {
+  testing::TempDir dir;
+  const std::string path = (dir.Path() / "calls.log").string();
+  std::string error;
+  auto journal = TCallJournal::Open(path, error);
+  ASSERT_TRUE(journal) << error;
+  TDriverCall call = DriverCall(DISPLAYDLL_SLOT_CustomCharIndex, 3);
+  journal->DriverCalling(call);
+  EXPECT_EQ(FileText(path), "CustomCharIndex(3)");
+  call.Result = 131;
+  call.Duration = std::chrono::nanoseconds(2500);
+  journal->DriverCalled(call);
+#ifdef _WIN32
+  EXPECT_EQ(FileText(path), "CustomCharIndex(3) = 131  2.5 \u00b5s\r\n");
+#else
+  EXPECT_EQ(FileText(path), "CustomCharIndex(3) = 131  2.5 \u00b5s\n");
+#endif
+}
+
+#ifndef _WIN32
+// A driver that crashes the program: the journal ends with the call it crashed in. (Not under
+// wine, where a crashing child brings up the debugger.)
+TEST(JournalDeathTest, EndsWithTheCallADriverCrashedIn) {
+  testing::TempDir dir;
+  const std::string path = (dir.Path() / "calls.log").string();
+  const std::string driver = testing::DriverPath("faulty_crash_init");
+  EXPECT_DEATH(
+      {
+        std::string error;
+        auto journal = TCallJournal::Open(path, error);
+        TQuorvel lcd;
+        lcd.SetCallObserver(journal.get());
+        lcd.SetDLLName(driver);
+        lcd.SetSizeX(20);
+        lcd.SetSizeY(4);
+        lcd.Init();
+      },
+      "");
+  const std::string text = FileText(path);
+  const std::string last = text.substr(text.rfind('\n') + 1);
+  EXPECT_EQ(last, "Init(20, 4, \"\")") << text;
+}
+#endif
 
 TEST(Journal, OpeningEmptiesAnEarlierFile) {
   testing::TempDir dir;

@@ -80,8 +80,11 @@ constexpr std::int32_t OneBased(std::int32_t value) {
 // Sees the calls a TQuorvel makes into its driver.
 class TCallObserver {
  public:
-  // Right after each call returns. The texts and rows the record points to are valid only
-  // during this notification.
+  // Right before each call, with its arguments (no result or duration yet): the last word of a
+  // driver that never returns. The texts and rows the record points to are valid only during
+  // the notification.
+  virtual void DriverCalling(const TDriverCall& call) { static_cast<void>(call); }
+  // Right after each call returns, with the same arguments, its result and duration.
   virtual void DriverCalled(const TDriverCall& call) = 0;
 
  protected:
@@ -205,6 +208,7 @@ class TQuorvel {
                                         Result(DISPLAYDLL_CALL* entry)(Params...),
                                         std::type_identity_t<Params>... args) {
     TDriverCall record = DriverCall(slot, args...);
+    Observer_->DriverCalling(record);
     const auto start = std::chrono::steady_clock::now();
     const auto result = detail::CallEntry(entry, args...);
     record.Duration = std::chrono::steady_clock::now() - start;

@@ -16,6 +16,8 @@ namespace quorvel::app {
 //   Init(16, 2, "") = 1  35.2 ms
 // and, after a call that left bytes on the stack, "  [left 16 bytes on the stack]".
 std::string JournalLine(const TDriverCall& call);
+// What JournalLine adds to the call's text once the call has returned.
+std::string JournalLineEnd(const TDriverCall& call);
 
 // A duration as the journal gives it: microseconds to one decimal below a millisecond,
 // milliseconds to one decimal below a second, seconds beyond.
@@ -30,13 +32,16 @@ class TCallJournal final : public TCallObserver {
   TCallJournal(const TCallJournal&) = delete;
   TCallJournal& operator=(const TCallJournal&) = delete;
 
+  // The call's text goes out before the call and the rest of its line after it: a driver that
+  // brings the program down leaves the call it died in as the journal's last, unfinished line.
+  void DriverCalling(const TDriverCall& call) override;
   void DriverCalled(const TDriverCall& call) override;
   // A line that is not a call, such as which driver was bound: written as "# text".
   void Note(const std::string& text);
 
  private:
   TCallJournal(std::FILE* file, bool owned) : file_(file), owned_(owned) {}
-  void WriteLine(const std::string& line);
+  void Write(const std::string& text);
 
   std::FILE* file_;
   bool owned_;
