@@ -31,9 +31,11 @@ std::string HelpText() {
   std::string text = "Usage: " + std::string(kProgramName) + " [options]\n" +
                      std::string(kProgramSummary) + "\n\nOptions:\n";
   for (const TOptionInfo* option : kOptions) {
-    std::string left = "  --" + std::string(option->Name);
+    std::string left =
+        option->ShortName.empty() ? "  " : "  -" + std::string(option->ShortName) + ", ";
+    left += "--" + std::string(option->Name);
     if (!option->ValueName.empty()) left += " " + std::string(option->ValueName);
-    if (left.size() < 22) left.resize(22, ' ');
+    if (left.size() < 20) left.resize(20, ' ');
     text += left + "  " + std::string(option->Description) + "\n";
   }
   return text;

@@ -71,7 +71,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(HelpText, NamesEveryOptionWithItsValue) {
   const std::string help = HelpText();
   EXPECT_EQ(help.rfind("Usage: QuorvelDemo [options]\n", 0), 0u) << help;
-  for (const char* option : {"--log FILE", "--driver-dir DIR", "--help", "--version"}) {
+  for (const char* option :
+       {"\n  --log FILE  ", "\n  --driver-dir DIR  ", "\n  -h, --help  ", "\n  -v, --version  "}) {
     EXPECT_NE(help.find(option), std::string::npos) << option;
   }
 }

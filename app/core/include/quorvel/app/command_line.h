@@ -13,6 +13,7 @@ struct TOptionInfo {
   std::string_view Name;       // long name, without the dashes
   std::string_view ValueName;  // empty for a flag
   std::string_view Description;
+  std::string_view ShortName = {};  // one letter, without the dash; empty for none
 };
 
 inline constexpr std::string_view kProgramName = "QuorvelDemo";
@@ -24,8 +25,8 @@ inline constexpr TOptionInfo kLogOption = {
     "(\"-\": standard error)."};
 inline constexpr TOptionInfo kDriverDirOption = {
     "driver-dir", "DIR", "List and bind the drivers in DIR instead of the program's own folder."};
-inline constexpr TOptionInfo kHelpOption = {"help", "", "Show this help and quit."};
-inline constexpr TOptionInfo kVersionOption = {"version", "", "Show the version and quit."};
+inline constexpr TOptionInfo kHelpOption = {"help", "", "Show this help and quit.", "h"};
+inline constexpr TOptionInfo kVersionOption = {"version", "", "Show the version and quit.", "v"};
 
 // The program's version, e.g. "0.1.0".
 std::string_view ProgramVersion();
