@@ -208,6 +208,30 @@ TEST_F(VirtualDisplayWin32, BadParametersFallBackAndSaySo) {
   EXPECT_EQ(client.bottom, geometry.Height());
 }
 
+// The window shows from the host's message loop, once the log holds what Init brought, and
+// not at all when Done comes first.
+TEST_F(VirtualDisplayWin32, ShowsWithTheLogCaughtUpAndNotAfterDone) {
+  lcd_.SetSizeX(8);
+  lcd_.SetSizeY(1);
+  ASSERT_TRUE(lcd_.Init());
+  lcd_.Done();
+  Pump();
+  ASSERT_NE(DisplayWindow(), nullptr);
+  EXPECT_FALSE(::IsWindowVisible(DisplayWindow()));
+
+  ASSERT_TRUE(lcd_.Init());
+  Pump();
+  ASSERT_TRUE(::IsWindowVisible(DisplayWindow()));
+  EXPECT_EQ(LogLines().back(), "CustomCharIndex(8)");
+  // Closed by its own close box, it stays hidden, and a later Init shows it again.
+  ::SendMessageW(DisplayWindow(), WM_CLOSE, 0, 0);
+  Pump();
+  EXPECT_FALSE(::IsWindowVisible(DisplayWindow()));
+  ASSERT_TRUE(lcd_.Init());
+  Pump();
+  EXPECT_TRUE(::IsWindowVisible(DisplayWindow()));
+}
+
 TEST_F(VirtualDisplayWin32, HugeDisplayStaysOnTheScreenAndScrolls) {
   lcd_.SetSizeX(255);
   lcd_.SetSizeY(255);

@@ -102,12 +102,16 @@ bool Win32DisplayView::Open(std::string& why_not) {
   scroll_x_ = scroll_y_ = 0;
   ::SetWindowTextW(frame_, Wide(display_.Title()).c_str());
   Layout(!was_visible);
-  ::ShowWindow(frame_, SW_SHOWNOACTIVATE);  // the keyboard stays with the host's window
+  // Shown from the host's message loop, right after the log has caught up with Init and the
+  // calls that follow it: a list box filled while hidden draws nothing, while every update of a
+  // visible one redraws its scroll bars there and then.
+  if (!was_visible) show_pending_ = true;
   Changed();
   return true;
 }
 
 void Win32DisplayView::Hide() {
+  show_pending_ = false;
   if (frame_) ::ShowWindow(frame_, SW_HIDE);
 }
 
@@ -288,7 +292,7 @@ LRESULT Win32DisplayView::OnFrameMessage(UINT message, WPARAM wparam, LPARAM lpa
       return TRUE;
     case WM_CLOSE:
       // Closing hides it; the next Init shows it again.
-      ::ShowWindow(frame_, SW_HIDE);
+      Hide();
       return 0;
     default:
       return ::DefWindowProcW(frame_, message, wparam, lparam);
@@ -471,14 +475,15 @@ void Win32DisplayView::CatchUpLog() {
       ::SendMessageW(log_, LB_SETHORIZONTALEXTENT, static_cast<WPARAM>(extent), 0);
     }
     const std::size_t count = log.Lines().size();
+    // One redraw for the new length and the scrolling together: a visible list box redraws its
+    // scroll bars at once on each, which under wine costs milliseconds apiece.
+    ::SendMessageW(log_, WM_SETREDRAW, FALSE, 0);
     // Once the log is full its length stays; setting it anyway costs a list box a full pass.
     if (static_cast<std::size_t>(::SendMessageW(log_, LB_GETCOUNT, 0, 0)) != count) {
-      // Without redrawing on the way: a list box may grow one item at a time.
-      ::SendMessageW(log_, WM_SETREDRAW, FALSE, 0);
       ::SendMessageW(log_, LB_SETCOUNT, count, 0);
-      ::SendMessageW(log_, WM_SETREDRAW, TRUE, 0);
     }
     ::SendMessageW(log_, LB_SETTOPINDEX, count > 0 ? count - 1 : 0, 0);
+    ::SendMessageW(log_, WM_SETREDRAW, TRUE, 0);
     // Once lines are dropped every item shows another line than before.
     if (log.Dropped() > 0) ::InvalidateRect(log_, nullptr, FALSE);
   }
@@ -487,6 +492,10 @@ void Win32DisplayView::CatchUpLog() {
   if (heading != heading_shown_) {
     heading_shown_ = heading;
     ::SetWindowTextW(heading_, Wide(heading).c_str());
+  }
+  if (show_pending_) {
+    show_pending_ = false;
+    ::ShowWindow(frame_, SW_SHOWNOACTIVATE);  // the keyboard stays with the host's window
   }
 }
 

@@ -62,6 +62,8 @@ class Win32DisplayView : public DisplayView {
   // invalidated and the log's catch-up posted only when not already pending.
   bool panel_invalid_ = false;
   bool catch_up_posted_ = false;
+  // Opened while hidden: shown by the next log catch-up, once the log holds what Init brought.
+  bool show_pending_ = false;
 };
 
 }  // namespace quorvel::virtual_display
