@@ -1,7 +1,8 @@
 // The virtual display driver as a host drives it: through the component, with the platform's
 // own event loop painting its window (Qt on Linux, the Win32 message loop on Windows). Times
 // each scenario over repeated runs and reports the median and the slowest run; measures the
-// memory a huge window and a long session add.
+// memory a huge window and a long session add. A window of the program's size stands for the
+// host's at the top left of the screen, as QuorvelDemo's is when the display opens beside it.
 //
 // Built for both platforms from this one file (Google Benchmark has no Windows build among
 // Debian's packages), run by bench/run-display-bench.sh.
@@ -22,6 +23,7 @@
 #include <psapi.h>
 #else
 #include <QApplication>
+#include <QWidget>
 #include <fstream>
 #endif
 
@@ -206,13 +208,31 @@ int RunBenchmarks() {
 
 }  // namespace
 
+// The program's window: 474 x 387 pixels inside its frame.
+constexpr int kHostWidth = 474;
+constexpr int kHostHeight = 387;
+
 #ifdef _WIN32
 int main() {
-  return RunBenchmarks();
+  RECT frame{0, 0, kHostWidth, kHostHeight};
+  ::AdjustWindowRect(&frame, WS_OVERLAPPEDWINDOW, FALSE);
+  HWND host = ::CreateWindowExW(0, L"STATIC", L"host", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0,
+                                frame.right - frame.left, frame.bottom - frame.top, nullptr,
+                                nullptr, nullptr, nullptr);
+  ::SetForegroundWindow(host);
+  Paint();
+  const int result = RunBenchmarks();
+  ::DestroyWindow(host);
+  return result;
 }
 #else
 int main(int argc, char* argv[]) {
   QApplication application(argc, argv);
+  QWidget host;
+  host.setWindowTitle(QStringLiteral("host"));
+  host.setGeometry(0, 0, kHostWidth, kHostHeight);
+  host.show();
+  Paint();
   return RunBenchmarks();
 }
 #endif

@@ -13,13 +13,32 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
 
 namespace quorvel::virtual_display {
 
 namespace {
 
 constexpr int kLogHeight = 180;
-constexpr int kGapToHost = 12;
+constexpr int kLogWidth = 420;
+// Room the window takes around the panel's scroll area: frame, margins, heading and log.
+constexpr int kAroundWidth = 40;
+constexpr int kAroundHeight = kLogHeight + 120;
+// The least of the panel that makes a window beside the host worth having rather than one over
+// it.
+constexpr int kLeastPanelHeight = 120;
+
+ScreenRect ToScreenRect(const QRect& rect) {
+  return {rect.x(), rect.y(), rect.width(), rect.height()};
+}
+
+// The host's window: the first other top-level window shown.
+QWidget* Host(const QWidget* own) {
+  for (QWidget* host : QApplication::topLevelWidgets()) {
+    if (host != own && host->isVisible() && !host->isMinimized()) return host;
+  }
+  return nullptr;
+}
 
 }  // namespace
 
@@ -75,12 +94,19 @@ void DisplayWindow::Reopen() {
   panel_->setFixedSize(geometry.Width(), geometry.Height());
   setWindowTitle(QString::fromStdString(display_.Title()));
 
-  // As large as the panel, but never larger than the screen leaves room for.
+  // As large as the panel, but no larger than the room beside the host.
   QScreen* screen = QGuiApplication::primaryScreen();
   const QRect available = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+  QWidget* host = Host(this);
+  std::optional<ScreenRect> host_frame;
+  if (host) host_frame = ToScreenRect(host->frameGeometry());
+  room_ = RoomBesideHost(
+      ToScreenRect(available), host_frame,
+      {std::max(geometry.Width(), kLogWidth) + kAroundWidth, geometry.Height() + kAroundHeight},
+      {kLogWidth + kAroundWidth, kLeastPanelHeight + kAroundHeight});
   const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
-  const int most_wide = std::max(200, available.width() - 40);
-  const int most_high = std::max(100, available.height() - kLogHeight - 120);
+  const int most_wide = std::max(200, room_.width - kAroundWidth);
+  const int most_high = std::max(100, room_.height - kAroundHeight);
   const bool scrolls_across = geometry.Width() > most_wide;
   const bool scrolls_down = geometry.Height() > most_high;
   scroll_->setFixedSize(std::min(geometry.Width() + (scrolls_down ? bar : 0), most_wide),
@@ -88,12 +114,7 @@ void DisplayWindow::Reopen() {
   adjustSize();
 
   if (!isVisible()) {
-    for (QWidget* host : QApplication::topLevelWidgets()) {
-      if (host != this && host->isVisible() && !host->isMinimized()) {
-        setWindowIcon(host->windowIcon());
-        break;
-      }
-    }
+    if (host) setWindowIcon(host->windowIcon());
     PlaceBesideHost();
   }
   show();
@@ -101,29 +122,13 @@ void DisplayWindow::Reopen() {
 }
 
 void DisplayWindow::PlaceBesideHost() {
-  QScreen* screen = QGuiApplication::primaryScreen();
-  if (!screen) return;
-  const QRect available = screen->availableGeometry();
+  const QWidget* host = Host(this);
+  std::optional<ScreenRect> host_frame;
+  if (host) host_frame = ToScreenRect(host->frameGeometry());
   const QSize size = frameGeometry().size();
-  QPoint at = available.topLeft();
-  for (QWidget* host : QApplication::topLevelWidgets()) {
-    if (host == this || !host->isVisible() || host->isMinimized()) continue;
-    const QRect frame = host->frameGeometry();
-    // Right of the host, else left of it, else below it; always wholly on the screen.
-    if (frame.right() + kGapToHost + size.width() <= available.right()) {
-      at = {frame.right() + kGapToHost, frame.top()};
-    } else if (frame.left() - kGapToHost - size.width() >= available.left()) {
-      at = {frame.left() - kGapToHost - size.width(), frame.top()};
-    } else {
-      at = {frame.left(), frame.bottom() + kGapToHost};
-    }
-    break;
-  }
-  at.setX(std::clamp(at.x(), available.left(),
-                     std::max(available.left(), available.right() - size.width())));
-  at.setY(std::clamp(at.y(), available.top(),
-                     std::max(available.top(), available.bottom() - size.height())));
-  move(at);
+  const ScreenRect placed =
+      virtual_display::PlaceBesideHost(room_, host_frame, {size.width(), size.height()});
+  move(placed.left, placed.top);
 }
 
 void DisplayWindow::Changed() {

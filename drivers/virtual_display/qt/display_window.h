@@ -8,6 +8,7 @@
 
 #include "display_view.h"
 #include "model/panel_renderer.h"
+#include "model/placement.h"
 
 class QApplication;
 class QLabel;
@@ -49,6 +50,7 @@ class DisplayWindow : public QWidget {
   QPlainTextEdit* log_;
   std::size_t lines_shown_ = 0;
   bool catch_up_queued_ = false;
+  ScreenRect room_;  // where the window may go, beside the host
 };
 
 class QtDisplayView : public DisplayView {

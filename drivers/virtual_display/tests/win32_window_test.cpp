@@ -242,6 +242,11 @@ TEST_F(VirtualDisplayWin32, HugeDisplayStaysOnTheScreenAndScrolls) {
   RECT frame;
   ::GetWindowRect(window, &frame);
   EXPECT_TRUE(Within(frame, WorkArea()));
+  // Beside the host, not over it: the controls that drive the display stay in reach.
+  RECT host;
+  RECT common;
+  ::GetWindowRect(host_, &host);
+  EXPECT_FALSE(::IntersectRect(&common, &frame, &host));
   EXPECT_EQ(Text(window), L"Virtual display 255 \u00d7 255");
   HWND panel = Child(window, L"QuorvelVirtualDisplayPanel");
   SCROLLINFO info{};

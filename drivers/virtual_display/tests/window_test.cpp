@@ -154,6 +154,8 @@ class VirtualDisplayTest : public QObject {
                             .arg(window->frameGeometry().y())
                             .arg(window->frameGeometry().width())
                             .arg(window->frameGeometry().height())));
+    // Beside the host, not over it: the controls that drive the display stay in reach.
+    QVERIFY(!window->frameGeometry().intersects(host.frameGeometry()));
     auto* scroll = window->findChild<QScrollArea*>();
     QVERIFY(scroll);
     QVERIFY(scroll->verticalScrollBar()->maximum() > 0);

@@ -1,6 +1,7 @@
 #include "display_window.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,7 +17,9 @@ constexpr int kLogId = 1;
 constexpr int kMargin = 8;
 constexpr int kLogHeight = 180;
 constexpr int kLogWidth = 420;
-constexpr int kGapToHost = 12;
+// The least of the panel that makes a window beside the host worth having rather than one over
+// it.
+constexpr int kLeastPanelHeight = 120;
 
 HINSTANCE ThisModule() {
   HMODULE module = nullptr;
@@ -85,6 +88,10 @@ RECT WorkArea(HWND window) {
   info.cbSize = sizeof info;
   ::GetMonitorInfoW(::MonitorFromWindow(window, MONITOR_DEFAULTTOPRIMARY), &info);
   return info.rcWork;
+}
+
+ScreenRect ToScreenRect(const RECT& rect) {
+  return {rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top};
 }
 
 }  // namespace
@@ -186,16 +193,30 @@ void Win32DisplayView::Layout(bool place) {
   const RECT work = WorkArea(host ? host : frame_);
   const int margin = ::MulDiv(kMargin, dpi_, 96);
   const int log_height = ::MulDiv(kLogHeight, dpi_, 96);
+  const int log_width = ::MulDiv(kLogWidth, dpi_, 96);
   const int heading_height = ::MulDiv(16, dpi_, 96);
   const int edge = 2 * ::GetSystemMetrics(SM_CXEDGE);
   const DWORD style = static_cast<DWORD>(::GetWindowLongPtrW(frame_, GWL_STYLE));
   RECT chrome{0, 0, 0, 0};
   ::AdjustWindowRectEx(&chrome, style, FALSE, 0);
+  const int chrome_width = (chrome.right - chrome.left) + 2 * margin + edge;
+  const int chrome_height =
+      (chrome.bottom - chrome.top) + 4 * margin + heading_height + log_height + edge;
 
-  // The panel as large as it is, but the window never larger than the work area.
-  const int most_wide = (work.right - work.left) - (chrome.right - chrome.left) - 2 * margin - edge;
-  const int most_high = (work.bottom - work.top) - (chrome.bottom - chrome.top) - 4 * margin -
-                        heading_height - log_height - edge;
+  // The panel as large as it is, but the window no larger than the room beside the host.
+  std::optional<ScreenRect> host_frame;
+  if (host) {
+    RECT beside;
+    ::GetWindowRect(host, &beside);
+    host_frame = ToScreenRect(beside);
+  }
+  const ScreenRect room = RoomBesideHost(
+      ToScreenRect(work), host_frame,
+      {std::max(geometry.Width(), log_width - edge) + chrome_width,
+       geometry.Height() + chrome_height},
+      {log_width + chrome_width - edge, ::MulDiv(kLeastPanelHeight, dpi_, 96) + chrome_height});
+  const int most_wide = room.width - chrome_width;
+  const int most_high = room.height - chrome_height;
   const int bar_width = ::GetSystemMetrics(SM_CXVSCROLL);
   const int bar_height = ::GetSystemMetrics(SM_CYHSCROLL);
   bool across = geometry.Width() > most_wide;
@@ -219,7 +240,7 @@ void Win32DisplayView::Layout(bool place) {
   info.nPage = static_cast<UINT>(view_height);
   ::SetScrollInfo(panel_, SB_VERT, &info, FALSE);
 
-  const int client_width = std::max(panel_width, ::MulDiv(kLogWidth, dpi_, 96)) + 2 * margin;
+  const int client_width = std::max(panel_width, log_width) + 2 * margin;
   const int client_height = margin + panel_height + margin + heading_height + log_height + margin;
   ::MoveWindow(panel_, (client_width - panel_width) / 2, margin, panel_width, panel_height, FALSE);
   ::MoveWindow(heading_, margin, 2 * margin + panel_height, client_width - 2 * margin,
@@ -233,22 +254,12 @@ void Win32DisplayView::Layout(bool place) {
   ::GetWindowRect(frame_, &frame);
   int x = frame.left;
   int y = frame.top;
-  if (place && host) {
-    RECT beside;
-    ::GetWindowRect(host, &beside);
-    // Right of the host, else left of it, else below it.
-    if (beside.right + kGapToHost + width <= work.right) {
-      x = beside.right + kGapToHost;
-      y = beside.top;
-    } else if (beside.left - kGapToHost - width >= work.left) {
-      x = beside.left - kGapToHost - width;
-      y = beside.top;
-    } else {
-      x = beside.left;
-      y = beside.bottom + kGapToHost;
-    }
+  if (place) {
+    const ScreenRect placed = PlaceBesideHost(room, host_frame, {width, height});
+    x = placed.left;
+    y = placed.top;
   }
-  // Always wholly on the work area.
+  // Where a person moved it, it stays, as far as it still lies wholly on the work area.
   x = std::clamp(x, static_cast<int>(work.left), std::max<int>(work.left, work.right - width));
   y = std::clamp(y, static_cast<int>(work.top), std::max<int>(work.top, work.bottom - height));
   if (x != frame.left || y != frame.top || width != frame.right - frame.left ||
@@ -475,15 +486,18 @@ void Win32DisplayView::CatchUpLog() {
       ::SendMessageW(log_, LB_SETHORIZONTALEXTENT, static_cast<WPARAM>(extent), 0);
     }
     const std::size_t count = log.Lines().size();
-    // One redraw for the new length and the scrolling together: a visible list box redraws its
-    // scroll bars at once on each, which under wine costs milliseconds apiece.
-    ::SendMessageW(log_, WM_SETREDRAW, FALSE, 0);
+    const auto last = static_cast<WPARAM>(count > 0 ? count - 1 : 0);
     // Once the log is full its length stays; setting it anyway costs a list box a full pass.
     if (static_cast<std::size_t>(::SendMessageW(log_, LB_GETCOUNT, 0, 0)) != count) {
+      // The new length and the scrolling under one redraw: a visible list box redraws its
+      // scroll bars at once on each, which under wine costs milliseconds apiece.
+      ::SendMessageW(log_, WM_SETREDRAW, FALSE, 0);
       ::SendMessageW(log_, LB_SETCOUNT, count, 0);
+      ::SendMessageW(log_, LB_SETTOPINDEX, last, 0);
+      ::SendMessageW(log_, WM_SETREDRAW, TRUE, 0);
+    } else {
+      ::SendMessageW(log_, LB_SETTOPINDEX, last, 0);
     }
-    ::SendMessageW(log_, LB_SETTOPINDEX, count > 0 ? count - 1 : 0, 0);
-    ::SendMessageW(log_, WM_SETREDRAW, TRUE, 0);
     // Once lines are dropped every item shows another line than before.
     if (log.Dropped() > 0) ::InvalidateRect(log_, nullptr, FALSE);
   }

@@ -11,6 +11,7 @@
 
 #include "display_view.h"
 #include "model/panel_renderer.h"
+#include "model/placement.h"
 
 namespace quorvel::virtual_display {
 
