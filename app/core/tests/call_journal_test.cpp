@@ -4,6 +4,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <regex>
 
 #include "quorvel/app/call_journal.h"
@@ -114,17 +115,26 @@ std::vector<std::string> WithoutDurations(const std::vector<std::string>& lines)
   return calls;
 }
 
-TEST(Journal, WritesALineForEveryCallOfARun) {
-  testing::TempDir dir;
-  const std::string path = (dir.Path() / "calls.log").string();
+// A journal writing to a fresh file.
+class JournalFile : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string error;
+    journal_ = TCallJournal::Open(path_, error);
+    ASSERT_TRUE(journal_) << error;
+  }
+
+  testing::TempDir dir_;
+  const std::string path_ = (dir_.Path() / "calls.log").string();
+  std::unique_ptr<TCallJournal> journal_;
+};
+
+TEST_F(JournalFile, WritesALineForEveryCallOfARun) {
   testing::Recorder recorder("rec_full");
   {
-    std::string error;
-    auto journal = TCallJournal::Open(path, error);
-    ASSERT_TRUE(journal) << error;
     TQuorvel lcd;
-    lcd.SetCallObserver(journal.get());
-    journal->Note("driver rec_full");
+    lcd.SetCallObserver(journal_.get());
+    journal_->Note("driver rec_full");
     lcd.SetDLLName(recorder.Path());
     lcd.SetSizeX(20);
     lcd.SetSizeY(4);
@@ -132,7 +142,7 @@ TEST(Journal, WritesALineForEveryCallOfARun) {
     lcd.WriteAt(0, 0, "Hi");
     lcd.Done();
     // Every line is in the file before the journal goes.
-    std::vector<std::string> lines = ReadLines(path);
+    std::vector<std::string> lines = ReadLines(path_);
     ASSERT_EQ(lines.size(), 1u + 3u + 12u + 3u);
     EXPECT_EQ(lines.front(), "# driver rec_full");
     lines.erase(lines.begin());
@@ -148,24 +158,19 @@ TEST(Journal, WritesALineForEveryCallOfARun) {
   }
 }
 
-TEST(Journal, NotesEachChangedBindingAndWhyOneFailed) {
-  testing::TempDir dir;
-  const std::string path = (dir.Path() / "calls.log").string();
-  const std::string missing = (dir.Path() / "missing.dll").string();
+TEST_F(JournalFile, NotesEachChangedBindingAndWhyOneFailed) {
+  const std::string missing = (dir_.Path() / "missing.dll").string();
   testing::Recorder recorder("rec_full");
-  std::string error;
-  auto journal = TCallJournal::Open(path, error);
-  ASSERT_TRUE(journal) << error;
   TQuorvel lcd;
-  lcd.SetCallObserver(journal.get());
+  lcd.SetCallObserver(journal_.get());
 
-  BindDriver(lcd, recorder.Path(), journal.get());
-  BindDriver(lcd, recorder.Path(), journal.get());  // the same name binds nothing again
-  EXPECT_THROW(BindDriver(lcd, missing, journal.get()), EQuorvelException);
+  BindDriver(lcd, recorder.Path(), journal_.get());
+  BindDriver(lcd, recorder.Path(), journal_.get());  // the same name binds nothing again
+  EXPECT_THROW(BindDriver(lcd, missing, journal_.get()), EQuorvelException);
   EXPECT_EQ(lcd.DLLName(), recorder.Path());
 
   EXPECT_THAT(
-      WithoutDurations(ReadLines(path)),
+      WithoutDurations(ReadLines(path_)),
       ElementsAre("untimed: # driver " + recorder.Path(), "DriverName() = \"Recorder rec_full\"",
                   "Usage() = \"Any text; it is only recorded\"", "DefaultParameters() = \"rec:1\"",
                   "untimed: # driver " + missing,
@@ -186,22 +191,17 @@ std::string FileText(const std::string& path) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-TEST(Journal, CallIsInTheFileBeforeItIsMade) {
-  testing::TempDir dir;
-  const std::string path = (dir.Path() / "calls.log").string();
-  std::string error;
-  auto journal = TCallJournal::Open(path, error);
-  ASSERT_TRUE(journal) << error;
+TEST_F(JournalFile, CallIsInTheFileBeforeItIsMade) {
   TDriverCall call = DriverCall(DISPLAYDLL_SLOT_CustomCharIndex, 3);
-  journal->DriverCalling(call);
-  EXPECT_EQ(FileText(path), "CustomCharIndex(3)");
+  journal_->DriverCalling(call);
+  EXPECT_EQ(FileText(path_), "CustomCharIndex(3)");
   call.Result = 131;
   call.Duration = std::chrono::nanoseconds(2500);
-  journal->DriverCalled(call);
+  journal_->DriverCalled(call);
 #ifdef _WIN32
-  EXPECT_EQ(FileText(path), "CustomCharIndex(3) = 131  2.5 \u00b5s\r\n");
+  EXPECT_EQ(FileText(path_), "CustomCharIndex(3) = 131  2.5 \u00b5s\r\n");
 #else
-  EXPECT_EQ(FileText(path), "CustomCharIndex(3) = 131  2.5 \u00b5s\n");
+  EXPECT_EQ(FileText(path_), "CustomCharIndex(3) = 131  2.5 \u00b5s\n");
 #endif
 }
 
