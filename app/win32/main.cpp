@@ -63,10 +63,9 @@ int Fail(const std::string& message) {
 bool ConnectStandardError() {
   HANDLE stream = StandardStream(STD_ERROR_HANDLE);
   if (!stream) return false;
-  if (stream != ::GetStdHandle(STD_ERROR_HANDLE)) {
-    return std::freopen("CONOUT$", "w", stderr) != nullptr;
-  }
-  return true;
+  if (stream == ::GetStdHandle(STD_ERROR_HANDLE)) return true;
+  ::CloseHandle(stream);  // the console's; the C library opens its own
+  return std::freopen("CONOUT$", "w", stderr) != nullptr;
 }
 
 }  // namespace

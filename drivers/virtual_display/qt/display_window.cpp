@@ -100,13 +100,13 @@ void DisplayWindow::Reopen() {
   QWidget* host = Host(this);
   std::optional<ScreenRect> host_frame;
   if (host) host_frame = ToScreenRect(host->frameGeometry());
-  room_ = RoomBesideHost(
+  const ScreenRect room = RoomBesideHost(
       ToScreenRect(available), host_frame,
       {std::max(geometry.Width(), kLogWidth) + kAroundWidth, geometry.Height() + kAroundHeight},
       {kLogWidth + kAroundWidth, kLeastPanelHeight + kAroundHeight});
   const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
-  const int most_wide = std::max(200, room_.width - kAroundWidth);
-  const int most_high = std::max(100, room_.height - kAroundHeight);
+  const int most_wide = std::max(200, room.width - kAroundWidth);
+  const int most_high = std::max(100, room.height - kAroundHeight);
   const bool scrolls_across = geometry.Width() > most_wide;
   const bool scrolls_down = geometry.Height() > most_high;
   scroll_->setFixedSize(std::min(geometry.Width() + (scrolls_down ? bar : 0), most_wide),
@@ -115,20 +115,12 @@ void DisplayWindow::Reopen() {
 
   if (!isVisible()) {
     if (host) setWindowIcon(host->windowIcon());
-    PlaceBesideHost();
+    const QSize size = frameGeometry().size();
+    const ScreenRect placed = PlaceBesideHost(room, host_frame, {size.width(), size.height()});
+    move(placed.left, placed.top);
   }
   show();
   Changed();
-}
-
-void DisplayWindow::PlaceBesideHost() {
-  const QWidget* host = Host(this);
-  std::optional<ScreenRect> host_frame;
-  if (host) host_frame = ToScreenRect(host->frameGeometry());
-  const QSize size = frameGeometry().size();
-  const ScreenRect placed =
-      virtual_display::PlaceBesideHost(room_, host_frame, {size.width(), size.height()});
-  move(placed.left, placed.top);
 }
 
 void DisplayWindow::Changed() {

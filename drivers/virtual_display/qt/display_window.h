@@ -41,7 +41,6 @@ class DisplayWindow : public QWidget {
 
  private:
   void CatchUpLog();
-  void PlaceBesideHost();
 
   VirtualDisplay& display_;
   QScrollArea* scroll_;
@@ -50,7 +49,6 @@ class DisplayWindow : public QWidget {
   QPlainTextEdit* log_;
   std::size_t lines_shown_ = 0;
   bool catch_up_queued_ = false;
-  ScreenRect room_;  // where the window may go, beside the host
 };
 
 class QtDisplayView : public DisplayView {
