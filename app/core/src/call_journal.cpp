@@ -1,6 +1,7 @@
 #include "quorvel/app/call_journal.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 namespace quorvel::app {
@@ -72,7 +73,20 @@ void TCallJournal::DriverCalled(const TDriverCall& call) {
 }
 
 void TCallJournal::Note(const std::string& text) {
-  Write("# " + text + "\n");
+  // Always one line: a control byte, as a file name may hold, shows as \xNN rather than
+  // starting a line that could pass for a call. Other bytes stay, so names read as named.
+  std::string line = "# ";
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 32 || byte == 127) {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
+      line += escaped;
+    } else {
+      line += c;
+    }
+  }
+  Write(line + "\n");
 }
 
 // Everything reaches the file at once, so that it survives the driver bringing the program down.

@@ -177,6 +177,16 @@ TEST_F(JournalFile, NotesEachChangedBindingAndWhyOneFailed) {
                   "untimed: # not bound: Could not find dll file \"" + missing + "\""));
 }
 
+// A file name may hold any byte but "/": one with line breaks must not add lines that pass for
+// calls the driver never received.
+TEST_F(JournalFile, NoteStaysOnOneLine) {
+  journal_->Note("driver /tmp/x\nInit(16, 2, \"\") = 1\r\t\x7F\x1B.dll");
+  journal_->Note("driver /tmp/caf\u00e9.dll");
+  EXPECT_THAT(ReadLines(path_),
+              ElementsAre("# driver /tmp/x\\x0AInit(16, 2, \"\") = 1\\x0D\\x09\\x7F\\x1B.dll",
+                          "# driver /tmp/caf\u00e9.dll"));
+}
+
 TEST(Journal, BindingWithoutAJournalStillBindsAndRaises) {
   testing::TempDir dir;
   testing::Recorder recorder("rec_full");

@@ -36,7 +36,8 @@ class TCallJournal final : public TCallObserver {
   // brings the program down leaves the call it died in as the journal's last, unfinished line.
   void DriverCalling(const TDriverCall& call) override;
   void DriverCalled(const TDriverCall& call) override;
-  // A line that is not a call, such as which driver was bound: written as "# text".
+  // A line that is not a call, such as which driver was bound: written as "# text", on one line
+  // (control bytes as \xNN).
   void Note(const std::string& text);
 
  private:
