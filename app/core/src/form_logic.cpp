@@ -157,8 +157,19 @@ bool HasDllSuffix(const std::string& name) {
 std::vector<std::string> ListDriverFiles(const std::string& folder) {
   std::vector<std::string> names = platform::ListFiles(folder);
   std::erase_if(names, [](const std::string& name) { return !HasDllSuffix(name); });
-  // The order a Windows folder listing gives; a Linux directory has none of its own.
-  std::sort(names.begin(), names.end());
+  // The order a Windows folder listing gives, which ignores letter case; a Linux directory has
+  // none of its own. Names that differ only in case (Linux) keep a fixed order among themselves.
+  const auto folded = [](const std::string& name) {
+    std::string key = name;
+    std::transform(key.begin(), key.end(), key.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return key;
+  };
+  std::sort(names.begin(), names.end(), [&](const std::string& a, const std::string& b) {
+    const std::string fa = folded(a);
+    const std::string fb = folded(b);
+    return fa != fb ? fa < fb : a < b;
+  });
   return names;
 }
 

@@ -4,7 +4,6 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
-#include <set>
 
 #include "quorvel/app/form_logic.h"
 #include "test_support.h"
@@ -232,6 +231,7 @@ TEST_F(DriverListing, ListsDllFilesAnyCaseAndSkipsTheRest) {
   Touch("b_driver.dll");
   Touch("A_DRIVER.DLL");
   Touch("mixed.Dll");
+  Touch("Zeta.dll");
   Touch("readme.txt");
   Touch("driver.dll.bak");
   Touch("dll");
@@ -245,9 +245,9 @@ TEST_F(DriverListing, ListsDllFilesAnyCaseAndSkipsTheRest) {
   Touch(".hidden.dll");
 #endif
   const auto names = ListDriverFiles(folder_.string() + "/");
-  EXPECT_EQ(std::set<std::string>(names.begin(), names.end()),
-            (std::set<std::string>{"A_DRIVER.DLL", "b_driver.dll", "mixed.Dll"}));
-  EXPECT_EQ(names.size(), 3u);
+  // In the order of a Windows folder listing: letter case ignored.
+  EXPECT_EQ(names,
+            (std::vector<std::string>{"A_DRIVER.DLL", "b_driver.dll", "mixed.Dll", "Zeta.dll"}));
 }
 
 // A name as the program holds it: ANSI on Windows, the file system's bytes elsewhere.
