@@ -136,6 +136,25 @@ INSTANTIATE_TEST_SUITE_P(
                       ParameterCase{"port=COM1", 3, Scheme::BlueWhite, false},
                       ParameterCase{"garbage", 3, Scheme::BlueWhite, false}));
 
+// The reason shown in the log quotes what the driver received, in its own letter case, with
+// every byte outside printable ASCII as \xNN: a person compares it with what their host sent.
+TEST(ParameterReasons, QuoteWhatWasReceived) {
+  const struct {
+    const char* text;
+    const char* reason;
+  } cases[] = {
+      {"scale=9", "scale must be 1..8, not \"9\""},
+      {"SCALE=Four", "scale must be 1..8, not \"Four\""},
+      {"scale=\x1b[2J\xe9", "scale must be 1..8, not \"\\x1B[2J\\xE9\""},
+      {"scale=4;Scheme=Red", "unknown scheme \"Red\""},
+      {"Port=COM1", "unknown key \"Port\""},
+      {"a\"b", "\"a\\x22b\" is not key=value"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ParseParameters(c.text).error, c.reason) << c.text;
+  }
+}
+
 // Rendering: a cell's dots are lit exactly where its glyph has bits.
 class Rendering : public ::testing::Test {
  protected:
