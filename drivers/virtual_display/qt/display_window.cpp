@@ -113,11 +113,19 @@ void DisplayWindow::Reopen() {
                         std::min(geometry.Height() + (scrolls_across ? bar : 0), most_high));
   adjustSize();
 
+  const QSize size = frameGeometry().size();
   if (!isVisible()) {
     if (host) setWindowIcon(host->windowIcon());
-    const QSize size = frameGeometry().size();
     const ScreenRect placed = PlaceBesideHost(room, host_frame, {size.width(), size.height()});
     move(placed.left, placed.top);
+  } else {
+    // Where it is (a person may have moved it) it stays, as far as it still lies wholly on the
+    // screen at its new size.
+    const QPoint at = frameGeometry().topLeft();
+    move(std::clamp(at.x(), available.left(),
+                    std::max(available.left(), available.right() + 1 - size.width())),
+         std::clamp(at.y(), available.top(),
+                    std::max(available.top(), available.bottom() + 1 - size.height())));
   }
   show();
   Changed();

@@ -80,6 +80,10 @@ class VirtualDisplayWin32 : public ::testing::Test {
     host_ = ::CreateWindowExW(0, L"EDIT", L"host", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 20, 20, 480,
                               420, nullptr, nullptr, nullptr, nullptr);
     ASSERT_NE(host_, nullptr);
+    // The program's icon, which the display's window takes from the host's.
+    for (const WPARAM size : {WPARAM{ICON_BIG}, WPARAM{ICON_SMALL}}) {
+      ::SendMessageW(host_, WM_SETICON, size, reinterpret_cast<LPARAM>(HostIcon()));
+    }
     ::SetForegroundWindow(host_);
     ::SetFocus(host_);
     lcd_.SetDLLName(platform::ProgramFolder() + "virtual_display.dll");
@@ -90,6 +94,8 @@ class VirtualDisplayWin32 : public ::testing::Test {
     Pump();
     ::DestroyWindow(host_);
   }
+
+  static HICON HostIcon() { return ::LoadIconW(nullptr, reinterpret_cast<LPCWSTR>(IDI_WARNING)); }
 
   HWND host_ = nullptr;
   TQuorvel lcd_;
@@ -120,9 +126,10 @@ TEST_F(VirtualDisplayWin32, TypicalRunShowsTheExpectedDotsAndLogLines) {
   EXPECT_GE(frame.left, host.right);
   EXPECT_TRUE(Within(frame, WorkArea()));
   EXPECT_EQ(::GetFocus(), host_);
-  EXPECT_NE(::SendMessageW(window, WM_GETICON, ICON_SMALL, 0) != 0 ||
-                ::GetClassLongPtrW(host_, GCLP_HICON) == 0,
-            false);
+  for (const WPARAM size : {WPARAM{ICON_BIG}, WPARAM{ICON_SMALL}}) {
+    EXPECT_EQ(reinterpret_cast<HICON>(::SendMessageW(window, WM_GETICON, size, 0)), HostIcon())
+        << "icon " << size;
+  }
 
   const PanelGeometry geometry(16, 2, 3);
   PanelColours colours = ColoursFor(Scheme::BlueWhite, true, 128, 128);
@@ -230,6 +237,28 @@ TEST_F(VirtualDisplayWin32, ShowsWithTheLogCaughtUpAndNotAfterDone) {
   ASSERT_TRUE(lcd_.Init());
   Pump();
   EXPECT_TRUE(::IsWindowVisible(DisplayWindow()));
+}
+
+// "Init" pressed again with another size while the window is open: it changes size in place,
+// still wholly on the screen.
+TEST_F(VirtualDisplayWin32, ChangingSizeWhileShownStaysOnTheScreen) {
+  const struct {
+    int columns, rows;
+    const char* parameters;
+  } sizes[] = {{16, 2, "scale=3"}, {40, 4, "scale=8"}, {255, 255, "scale=8"}, {8, 1, "scale=1"}};
+  for (const auto& size : sizes) {
+    lcd_.SetSizeX(size.columns);
+    lcd_.SetSizeY(size.rows);
+    lcd_.SetStartParam(size.parameters);
+    ASSERT_TRUE(lcd_.Init());
+    Pump();
+    ASSERT_TRUE(::IsWindowVisible(DisplayWindow()));
+    RECT frame;
+    ::GetWindowRect(DisplayWindow(), &frame);
+    EXPECT_TRUE(Within(frame, WorkArea()))
+        << size.columns << " x " << size.rows << ": " << frame.left << "," << frame.top << " "
+        << frame.right - frame.left << "x" << frame.bottom - frame.top;
+  }
 }
 
 TEST_F(VirtualDisplayWin32, HugeDisplayStaysOnTheScreenAndScrolls) {

@@ -131,6 +131,39 @@ class VirtualDisplayTest : public QObject {
     lcd.Done();
   }
 
+  void growingWhileShownStaysOnTheScreen() {
+    QWidget host;
+    host.setGeometry(10, 10, 300, 200);
+    host.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&host));
+    quorvel::TQuorvel lcd;
+    lcd.SetDLLName(DriverPath());
+    const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+    // "Init" pressed again with a larger display while the window is open: it grows in place.
+    const struct {
+      int columns, rows;
+      const char* parameters;
+    } sizes[] = {{16, 2, "scale=3"}, {40, 4, "scale=8"}, {255, 255, "scale=8"}, {8, 1, "scale=1"}};
+    for (const auto& size : sizes) {
+      lcd.SetSizeX(size.columns);
+      lcd.SetSizeY(size.rows);
+      lcd.SetStartParam(size.parameters);
+      QVERIFY(lcd.Init());
+      QCoreApplication::processEvents();
+      QWidget* window = DriverWindow();
+      QVERIFY(window && window->isVisible());
+      const QRect frame = window->frameGeometry();
+      QVERIFY2(available.contains(frame), qPrintable(QStringLiteral("%1 x %2: %3,%4 %5x%6")
+                                                         .arg(size.columns)
+                                                         .arg(size.rows)
+                                                         .arg(frame.x())
+                                                         .arg(frame.y())
+                                                         .arg(frame.width())
+                                                         .arg(frame.height())));
+    }
+    lcd.Done();
+  }
+
   void hugeDisplayStaysOnTheScreenAndScrolls() {
     QWidget host;
     host.setWindowTitle(QStringLiteral("host"));
