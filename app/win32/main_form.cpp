@@ -26,12 +26,13 @@ void RegisterWindowClass(HINSTANCE instance, WNDPROC procedure) {
   cls.cbSize = sizeof cls;
   cls.lpfnWndProc = procedure;
   cls.hInstance = instance;
+  // Shared: every window of the process gets the same handles, which the system owns.
   cls.hIcon = static_cast<HICON>(::LoadImageW(instance, MAKEINTRESOURCEW(kIconId), IMAGE_ICON,
                                               ::GetSystemMetrics(SM_CXICON),
-                                              ::GetSystemMetrics(SM_CYICON), 0));
+                                              ::GetSystemMetrics(SM_CYICON), LR_SHARED));
   cls.hIconSm = static_cast<HICON>(::LoadImageW(instance, MAKEINTRESOURCEW(kIconId), IMAGE_ICON,
                                                 ::GetSystemMetrics(SM_CXSMICON),
-                                                ::GetSystemMetrics(SM_CYSMICON), 0));
+                                                ::GetSystemMetrics(SM_CYSMICON), LR_SHARED));
   cls.hCursor = ::LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
   cls.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
   cls.lpszClassName = kWindowClass;

@@ -141,6 +141,9 @@ bool Win32DisplayView::Create(std::string& why_not) {
   HDC screen = ::GetDC(nullptr);
   dpi_ = screen ? ::GetDeviceCaps(screen, LOGPIXELSY) : 96;
   if (screen) ::ReleaseDC(nullptr, screen);
+  // Made afresh each try: a window that could not be made leaves no fonts behind.
+  if (font_) ::DeleteObject(font_);
+  if (log_font_) ::DeleteObject(log_font_);
   font_ = ::CreateFontW(-::MulDiv(8, dpi_, 72), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
                         DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
                         DEFAULT_PITCH | FF_DONTCARE, L"Tahoma");
