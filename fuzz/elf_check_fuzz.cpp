@@ -52,16 +52,30 @@ bool LoadableSegmentsWithin(std::span<const std::uint8_t> file) {
 
 void CheckAgainst(std::span<const std::uint8_t> file, const Target& target) {
   const auto whole = Check(file, file.size(), target);
-  if (whole.verdict == Verdict::NeedMore || whole.head_needed != 0) std::abort();
+  if (whole.verdict == Verdict::NeedMore || whole.verdict == Verdict::NeedTable ||
+      whole.head_needed != 0 || whole.table_size != 0) {
+    std::abort();
+  }
   if (whole.verdict == Verdict::Loadable && !LoadableSegmentsWithin(file)) std::abort();
 
-  // From an empty head, read only what each answer asks for.
+  // From an empty head, read only what each answer asks for: the head growing, the table once
+  // and no more than its entries.
   std::size_t head = 0;
+  std::span<const std::uint8_t> table;
   auto result = Check(file.first(0), file.size(), target);
-  while (result.verdict == Verdict::NeedMore) {
-    if (result.head_needed <= head || result.head_needed > file.size()) std::abort();
-    head = static_cast<std::size_t>(result.head_needed);
-    result = Check(file.first(head), file.size(), target);
+  while (result.verdict == Verdict::NeedMore || result.verdict == Verdict::NeedTable) {
+    if (result.verdict == Verdict::NeedMore) {
+      if (result.head_needed <= head || result.head_needed > file.size()) std::abort();
+      head = static_cast<std::size_t>(result.head_needed);
+    } else {
+      if (!table.empty() || result.table_size > 65535u * 56u || result.table_offset > file.size() ||
+          result.table_size > file.size() - result.table_offset) {
+        std::abort();
+      }
+      table = file.subspan(static_cast<std::size_t>(result.table_offset),
+                           static_cast<std::size_t>(result.table_size));
+    }
+    result = Check(file.first(head), file.size(), target, table);
   }
   if (result.verdict != whole.verdict) std::abort();
 }

@@ -76,7 +76,8 @@ Target HostTarget() {
   return target;
 }
 
-Result Check(std::span<const std::uint8_t> head, std::uint64_t file_size, const Target& target) {
+Result Check(std::span<const std::uint8_t> head, std::uint64_t file_size, const Target& target,
+             std::span<const std::uint8_t> table) {
   if (head.size() > file_size) head = head.first(static_cast<std::size_t>(file_size));
 
   // The first `end` bytes must be at hand: past the file's end they never will be; past the
@@ -120,16 +121,25 @@ Result Check(std::span<const std::uint8_t> head, std::uint64_t file_size, const 
   if (table_offset > file_size || table_size > file_size - table_offset) {
     return {Verdict::PastEnd};
   }
-  const std::uint64_t table_end = table_offset + table_size;
-  if (auto lacking = need(table_end)) return *lacking;
+  // The entries: in the head when it reaches that far, else as read apart.
+  std::span<const std::uint8_t> entries;
+  std::uint64_t first_entry = 0;
+  if (table_offset + table_size <= head.size()) {
+    entries = head;
+    first_entry = table_offset;
+  } else if (table.size() >= table_size) {
+    entries = table.first(static_cast<std::size_t>(table_size));
+  } else {
+    return {Verdict::NeedTable, 0, table_offset, table_size};
+  }
 
   bool any_load = false;
   for (std::uint64_t i = 0; i < count; ++i) {
-    const auto entry = static_cast<std::size_t>(table_offset + i * entry_size);
-    if (Field(head, entry, 4, big) != kLoadSegment) continue;
+    const auto entry = static_cast<std::size_t>(first_entry + i * entry_size);
+    if (Field(entries, entry, 4, big) != kLoadSegment) continue;
     any_load = true;
-    const std::uint64_t offset = Field(head, entry + layout.p_offset_at, layout.word, big);
-    const std::uint64_t size = Field(head, entry + layout.p_filesz_at, layout.word, big);
+    const std::uint64_t offset = Field(entries, entry + layout.p_offset_at, layout.word, big);
+    const std::uint64_t size = Field(entries, entry + layout.p_filesz_at, layout.word, big);
     if (offset > file_size || size > file_size - offset) return {Verdict::PastEnd};
   }
   if (!any_load) return {Verdict::Malformed};

@@ -35,6 +35,7 @@ std::string Reason(elf::Verdict verdict) {
       return "the file ends before its headers or loadable segments do (cut short?)";
     case elf::Verdict::Loadable:
     case elf::Verdict::NeedMore:
+    case elf::Verdict::NeedTable:
       break;
   }
   return {};
@@ -54,14 +55,14 @@ class FileDescriptor {
   int fd_;
 };
 
-// The first `size` bytes of the file; false when it holds fewer (it changed since it was
+// `size` bytes of the file from `offset`; false when it holds fewer (it changed since it was
 // measured) or cannot be read.
-bool ReadHead(int fd, std::uint64_t size, std::vector<std::uint8_t>& head) {
-  head.resize(static_cast<size_t>(size));
+bool ReadPart(int fd, std::uint64_t offset, std::uint64_t size, std::vector<std::uint8_t>& part) {
+  part.resize(static_cast<size_t>(size));
   size_t done = 0;
-  while (done < head.size()) {
+  while (done < part.size()) {
     const ssize_t got =
-        ::pread(fd, head.data() + done, head.size() - done, static_cast<off_t>(done));
+        ::pread(fd, part.data() + done, part.size() - done, static_cast<off_t>(offset + done));
     if (got < 0 && errno == EINTR) continue;
     if (got <= 0) return false;
     done += static_cast<size_t>(got);
@@ -86,21 +87,28 @@ bool LoaderMayTake(const std::string& path) {
   }
   const auto size = static_cast<std::uint64_t>(info.st_size);
 
-  // The headers of any real library lie in its first page; a table further in is read after.
+  // The headers of any real library lie in its first page; a table elsewhere is read where it
+  // lies, and only it.
   constexpr std::uint64_t kFirstRead = 4096;
   std::vector<std::uint8_t> head;
-  std::uint64_t wanted = std::min(size, kFirstRead);
+  std::vector<std::uint8_t> table;
+  elf::Result result{elf::Verdict::NeedMore, std::min(size, kFirstRead)};
   for (;;) {
-    if (!ReadHead(file.get(), wanted, head)) {
-      g_load_error = "the file could not be read whole";
-      return false;
-    }
-    const elf::Result result = elf::Check(head, size, elf::HostTarget());
-    if (result.verdict != elf::Verdict::NeedMore) {
+    bool read = true;
+    if (result.verdict == elf::Verdict::NeedMore) {
+      // Always more than was read, and within the file.
+      read = ReadPart(file.get(), 0, result.head_needed, head);
+    } else if (result.verdict == elf::Verdict::NeedTable) {
+      read = ReadPart(file.get(), result.table_offset, result.table_size, table);
+    } else {
       g_load_error = Reason(result.verdict);
       return result.verdict == elf::Verdict::Loadable;
     }
-    wanted = result.head_needed;  // always more than was read, and within the file
+    if (!read) {
+      g_load_error = "the file could not be read whole";
+      return false;
+    }
+    result = elf::Check(head, size, elf::HostTarget(), table);
   }
 }
 

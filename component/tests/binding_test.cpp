@@ -202,6 +202,36 @@ void Noise(std::string& bytes) {
   for (size_t i = 4; i < bytes.size(); ++i) bytes[i] = static_cast<char>(random() & 0xFF);
 }
 
+#if !defined(_WIN32) && defined(__LP64__)
+// A driver's first page whose program header table is said to lie at the end of a sparse
+// 64 GB file, with one loadable segment there that reaches past the end: refused after reading
+// the table where it lies, not the 64 GB before it.
+std::string HugeFileWithItsTableAtTheEnd(const TempDir& dir) {
+  constexpr std::uint64_t kSize = 64ull << 30;
+  constexpr std::uint64_t kTableAt = kSize - 56;
+  auto put64 = [](std::string& bytes, size_t at, std::uint64_t value) {
+    for (size_t i = 0; i < 8; ++i) bytes.at(at + i) = static_cast<char>(value >> (8 * i));
+  };
+  std::string bytes;
+  {
+    std::ifstream original(DriverPath("rec_stripped"), std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(original), std::istreambuf_iterator<char>());
+  }
+  bytes.resize(4096);
+  put64(bytes, 32, kTableAt);       // e_phoff
+  PutLittleEndian16(bytes, 56, 1);  // e_phnum
+  std::string entry(56, '\0');
+  entry[0] = 1;               // PT_LOAD
+  put64(entry, 8, kTableAt);  // p_offset
+  put64(entry, 32, 4096);     // p_filesz: past the end
+  const std::string path = dir.WriteFile("huge.dll", bytes);
+  std::fstream file(path, std::ios::binary | std::ios::in | std::ios::out);
+  file.seekp(static_cast<std::streamoff>(kTableAt));
+  file.write(entry.data(), static_cast<std::streamsize>(entry.size()));
+  return path;
+}
+#endif
+
 // Every failure: its exact message, and the bound driver surviving it untouched.
 struct FailureCase {
   const char* label;
@@ -253,6 +283,11 @@ const FailureCase kFailures[] = {
     {"noise after the format's first bytes",
      [](const TempDir& dir) { return DamagedCopy(dir, "noise.dll", Noise); }, "Could not load dll ",
      true},
+#if !defined(_WIN32) && defined(__LP64__)
+    {"headers placing their table at the end of a huge file",
+     [](const TempDir& dir) { return HugeFileWithItsTableAtTheEnd(dir); }, "Could not load dll ",
+     true},
+#endif
 #ifndef _WIN32
     {"named pipe",
      [](const TempDir& dir) {

@@ -211,18 +211,28 @@ TEST_P(ElfCheck, GivesTheVerdictOfTheWholeFile) {
 }
 
 TEST_P(ElfCheck, ReadingOnlyWhatItAsksForReachesTheSameVerdict) {
-  // From an empty head, read exactly as much as each NeedMore asks: the asks grow, stay within
-  // the file, and end in the verdict of the whole file.
+  // From an empty head, read exactly what each answer asks: the head's asks grow and stay
+  // within the file, the table is asked for once, and the end is the verdict of the whole file.
   const CheckCase& c = GetParam();
   const std::vector<std::uint8_t> bytes = c.image.Bytes();
+  const std::span<const std::uint8_t> file(bytes);
   std::uint64_t head = 0;
-  auto result = Check(std::span(bytes).first(0), bytes.size(), c.target);
-  for (int rounds = 0; result.verdict == Verdict::NeedMore; ++rounds) {
+  std::span<const std::uint8_t> table;
+  auto result = Check(file.first(0), bytes.size(), c.target);
+  for (int rounds = 0; result.verdict == Verdict::NeedMore || result.verdict == Verdict::NeedTable;
+       ++rounds) {
     ASSERT_LT(rounds, 8);
-    ASSERT_GT(result.head_needed, head);
-    ASSERT_LE(result.head_needed, bytes.size());
-    head = result.head_needed;
-    result = Check(std::span(bytes).first(static_cast<std::size_t>(head)), bytes.size(), c.target);
+    if (result.verdict == Verdict::NeedMore) {
+      ASSERT_GT(result.head_needed, head);
+      ASSERT_LE(result.head_needed, bytes.size());
+      head = result.head_needed;
+    } else {
+      ASSERT_TRUE(table.empty()) << "the table asked for twice";
+      ASSERT_LE(result.table_offset + result.table_size, bytes.size());
+      table = file.subspan(static_cast<std::size_t>(result.table_offset),
+                           static_cast<std::size_t>(result.table_size));
+    }
+    result = Check(file.first(static_cast<std::size_t>(head)), bytes.size(), c.target, table);
   }
   EXPECT_EQ(result.verdict, c.expected);
 }
@@ -245,16 +255,48 @@ TEST(ElfCheck, NotElf) {
   EXPECT_EQ(Check({}, 0, kX86_64).verdict, Verdict::NotElf);
 }
 
-TEST(ElfCheck, TableBeyondTheHeadAsksForExactlyTheBytesUpToItsEnd) {
+TEST(ElfCheck, TableBeyondTheHeadAsksForExactlyTheTable) {
   Image image;
   image.file_size = 0x3000;
   image.table_offset = 0x2000;
   const std::vector<std::uint8_t> bytes = image.Bytes();
-  const auto first = Check(std::span(bytes).first(64), bytes.size(), kX86_64);
-  EXPECT_EQ(first.verdict, Verdict::NeedMore);
-  EXPECT_EQ(first.head_needed, 0x2000u + 2 * 56);
-  EXPECT_EQ(Check(std::span(bytes).first(0x2000 + 2 * 56), bytes.size(), kX86_64).verdict,
+  const std::span<const std::uint8_t> file(bytes);
+  const auto first = Check(file.first(64), bytes.size(), kX86_64);
+  EXPECT_EQ(first.verdict, Verdict::NeedTable);
+  EXPECT_EQ(first.table_offset, 0x2000u);
+  EXPECT_EQ(first.table_size, 2u * 56);
+  EXPECT_EQ(Check(file.first(64), bytes.size(), kX86_64, file.subspan(0x2000, 2 * 56)).verdict,
             Verdict::Loadable);
+  // A head that reaches over the table needs nothing more.
+  EXPECT_EQ(Check(file.first(0x2000 + 2 * 56), bytes.size(), kX86_64).verdict, Verdict::Loadable);
+}
+
+TEST(ElfCheck, TableAtTheEndOfAHugeFileAsksForTheTableAlone) {
+  // A file may place its table anywhere: near the end of 200 GB, the ask is for its 56 bytes,
+  // not for all that lies before them.
+  const std::uint64_t huge = 200ull << 30;
+  Image image;
+  image.table_offset = huge - 56;
+  image.count = 1;
+  std::vector<std::uint8_t> header = image.Bytes();
+  header.resize(64);
+  const auto first = Check(header, huge, kX86_64);
+  ASSERT_EQ(first.verdict, Verdict::NeedTable);
+  EXPECT_EQ(first.table_offset, huge - 56);
+  EXPECT_EQ(first.table_size, 56u);
+
+  // Its one loadable segment, read from the table alone, within the file or reaching past it.
+  for (const std::uint64_t length : {std::uint64_t{56}, std::uint64_t{57}}) {
+    std::vector<std::uint8_t> table(56);
+    table[0] = 1;  // PT_LOAD
+    for (int i = 0; i < 8; ++i) {
+      table[static_cast<std::size_t>(8 + i)] = static_cast<std::uint8_t>((huge - 56) >> (8 * i));
+      table[static_cast<std::size_t>(32 + i)] = static_cast<std::uint8_t>(length >> (8 * i));
+    }
+    EXPECT_EQ(Check(header, huge, kX86_64, table).verdict,
+              length == 56 ? Verdict::Loadable : Verdict::PastEnd)
+        << length;
+  }
 }
 
 TEST(ElfCheck, BytesOfTheHeadBeyondTheFileSizeDoNotCount) {
