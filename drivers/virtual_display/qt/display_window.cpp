@@ -1,5 +1,7 @@
 #include "display_window.h"
 
+#include "window_platform.h"
+
 #include <QApplication>
 #include <QFontDatabase>
 #include <QImage>
@@ -12,7 +14,6 @@
 #include <QStyle>
 #include <QVBoxLayout>
 #include <algorithm>
-#include <cstdlib>
 #include <optional>
 
 namespace quorvel::virtual_display {
@@ -153,31 +154,21 @@ void DisplayWindow::CatchUpLog() {
   log_->verticalScrollBar()->setValue(log_->verticalScrollBar()->maximum());
 }
 
-namespace {
-
-// Whether Qt can open a window at all here: it ends the process when its platform cannot
-// start, so a driver must not make it try without a display.
-bool DisplayAvailable() {
-  for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) {
-    const char* value = std::getenv(name);
-    if (value && *value) return true;
-  }
-  return false;
-}
-
-}  // namespace
-
 bool QtDisplayView::Open(std::string& why_not) {
   if (!QCoreApplication::instance()) {
     // A host with no Qt of its own (a command-line tool, a program of another toolkit): the
     // driver makes the application object itself and serves its window within its calls.
-    if (!DisplayAvailable()) {
+    // Started on the platform found to answer, whatever Qt would have picked by itself.
+    static std::string platform;
+    platform = WindowPlatform();
+    if (platform.empty()) {
       why_not = "there is no display to show a window on";
       return false;
     }
-    static int argc = 1;
+    static int argc = 3;
     static char name[] = "virtual_display";
-    static char* argv[] = {name, nullptr};
+    static char option[] = "-platform";
+    static char* argv[] = {name, option, platform.data(), nullptr};
     own_application_ = new QApplication(argc, argv);
   }
   if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {
