@@ -12,9 +12,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto facts = quorvel::check::ReadImage(std::span<const std::uint8_t>(data, size));
   if (facts.format == quorvel::check::ImageFormat::Unknown && !facts.exports.empty()) std::abort();
   if (facts.bits != 0 && facts.bits != 32 && facts.bits != 64) std::abort();
+  // Every name comes out of the file, and no file makes the reader hold more than its caps.
+  if (facts.exports.size() > quorvel::check::kMostExportNames) std::abort();
+  std::size_t name_bytes = 0;
   for (const auto& name : facts.exports) {
-    if (name.size() > size) std::abort();  // every name comes out of the file
+    if (name.size() > size) std::abort();
+    name_bytes += name.size();
   }
+  if (name_bytes > quorvel::check::kMostExportNameBytes) std::abort();
   (void)quorvel::check::Describe(facts);
   return 0;
 }

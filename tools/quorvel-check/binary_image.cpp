@@ -1,7 +1,9 @@
 #include "binary_image.h"
 
 #include <algorithm>
+#include <iterator>
 #include <optional>
+#include <utility>
 
 namespace quorvel::check {
 
@@ -42,6 +44,26 @@ class Bytes {
 bool Fits(std::uint64_t offset, std::uint64_t length, std::uint64_t size) {
   return offset <= size && length <= size - offset;
 }
+
+// Collects export names up to the caps, noting when it had to stop.
+class Names {
+ public:
+  explicit Names(ImageFacts& facts) : facts_(facts) {}
+  // False once a cap is reached: nothing more is worth reading.
+  bool Add(std::string name) {
+    if (facts_.exports.size() >= kMostExportNames || name.size() > kMostExportNameBytes - bytes_) {
+      facts_.names_left_unread = true;
+      return false;
+    }
+    bytes_ += name.size();
+    facts_.exports.push_back(std::move(name));
+    return true;
+  }
+
+ private:
+  ImageFacts& facts_;
+  size_t bytes_ = 0;
+};
 
 // ELF: identification, header, and the dynamic symbol table named by the section headers.
 void ReadElf(std::span<const std::uint8_t> file, ImageFacts& facts) {
@@ -105,7 +127,12 @@ void ReadElf(std::span<const std::uint8_t> file, ImageFacts& facts) {
       facts.truncated = true;
       return;
     }
-    for (std::uint64_t at = *offset; at + *symbol_size <= *offset + *size; at += *symbol_size) {
+    // Counted rather than stepped to the end, so that no symbol size, however large, can wrap
+    // the offset around.
+    Names names(facts);
+    const std::uint64_t count = *size / *symbol_size;
+    for (std::uint64_t symbol = 0; symbol < count; ++symbol) {
+      const std::uint64_t at = *offset + symbol * *symbol_size;
       const auto name = bytes.Read(at, 4);
       const auto info = bytes.Read(at + (wide ? 4 : 12), 1);
       const auto index = bytes.Read(at + (wide ? 6 : 14), 2);
@@ -114,7 +141,7 @@ void ReadElf(std::span<const std::uint8_t> file, ImageFacts& facts) {
       const unsigned kind = static_cast<unsigned>(*info) & 0xF;
       if ((binding != 1 && binding != 2) || kind != 2) continue;  // global or weak functions
       if (*name >= *strings_size) continue;
-      if (auto text = bytes.Name(*strings + *name)) facts.exports.push_back(*text);
+      if (auto text = bytes.Name(*strings + *name); text && !names.Add(std::move(*text))) break;
     }
     return;
   }
@@ -169,23 +196,44 @@ void ReadPe(std::span<const std::uint8_t> file, ImageFacts& facts) {
   }
   if (*directory_count == 0 || *export_rva == 0) return;  // exports nothing
 
-  // A relative virtual address to its place in the file, through the section that holds it.
-  auto to_file = [&](std::uint64_t rva) -> std::optional<std::uint64_t> {
-    for (std::uint64_t i = 0; i < *sections; ++i) {
-      const std::uint64_t entry = section_table + 40 * i;
-      const auto virtual_size = bytes.Read(entry + 8, 4);
-      const auto address = bytes.Read(entry + 12, 4);
-      const auto raw_size = bytes.Read(entry + 16, 4);
-      const auto raw = bytes.Read(entry + 20, 4);
-      if (!virtual_size || !address || !raw_size || !raw) return std::nullopt;
-      const std::uint64_t span = std::max(*virtual_size, *raw_size);
-      if (rva >= *address && rva - *address < span) {
-        const std::uint64_t at = *raw + (rva - *address);
-        if (rva - *address >= *raw_size) return std::nullopt;  // not backed by the file
-        return at;
-      }
+  // The sections by address, read once, so that each address is placed by a binary search:
+  // a file may claim 65535 sections and as many names.
+  struct Section {
+    std::uint64_t address, span, raw_size, raw;
+  };
+  std::vector<Section> by_address;
+  by_address.reserve(static_cast<size_t>(*sections));
+  for (std::uint64_t i = 0; i < *sections; ++i) {
+    const std::uint64_t entry = section_table + 40 * i;
+    const auto virtual_size = bytes.Read(entry + 8, 4);
+    const auto address = bytes.Read(entry + 12, 4);
+    const auto raw_size = bytes.Read(entry + 16, 4);
+    const auto raw = bytes.Read(entry + 20, 4);
+    if (!virtual_size || !address || !raw_size || !raw) break;  // the table is known to fit
+    if (!Fits(*raw, *raw_size, bytes.Size())) {
+      facts.truncated = true;  // a section's bytes reach past the end: names may be lost there
+      return;
     }
-    return std::nullopt;
+    by_address.push_back({*address, std::max(*virtual_size, *raw_size), *raw_size, *raw});
+  }
+  // Equal addresses keep their order in the table: the first of them is the one used.
+  std::stable_sort(by_address.begin(), by_address.end(),
+                   [](const Section& a, const Section& b) { return a.address < b.address; });
+  // A relative virtual address to its place in the file, through the section that holds it:
+  // the last one starting at or below it (sections of a sound image do not overlap).
+  auto to_file = [&](std::uint64_t rva) -> std::optional<std::uint64_t> {
+    auto after =
+        std::upper_bound(by_address.begin(), by_address.end(), rva,
+                         [](std::uint64_t at, const Section& s) { return at < s.address; });
+    if (after == by_address.begin()) return std::nullopt;
+    const std::uint64_t address = std::prev(after)->address;
+    // Of several sections at the same address, the first in the table.
+    const Section& holder =
+        *std::lower_bound(by_address.begin(), after, address,
+                          [](const Section& s, std::uint64_t at) { return s.address < at; });
+    if (rva - holder.address >= holder.span) return std::nullopt;
+    if (rva - holder.address >= holder.raw_size) return std::nullopt;  // not backed by the file
+    return holder.raw + (rva - holder.address);
   };
   const auto directory = to_file(*export_rva);
   if (!directory || !Fits(*directory, 40, bytes.Size())) {
@@ -203,11 +251,12 @@ void ReadPe(std::span<const std::uint8_t> file, ImageFacts& facts) {
     facts.truncated = true;
     return;
   }
+  Names collected(facts);
   for (std::uint64_t i = 0; i < *names; ++i) {
     const auto rva = bytes.Read(*table + 4 * i, 4);
     const auto at = rva ? to_file(*rva) : std::nullopt;
     if (!at) continue;
-    if (auto name = bytes.Name(*at)) facts.exports.push_back(*name);
+    if (auto name = bytes.Name(*at); name && !collected.Add(std::move(*name))) break;
   }
 }
 

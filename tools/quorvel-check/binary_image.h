@@ -21,8 +21,15 @@ struct ImageFacts {
   bool library = false;              // an ELF shared object or a PE DLL
   bool truncated = false;            // the headers reach past the end of the file
   std::vector<std::string> exports;  // exported function names, as the export table holds them
+  bool names_left_unread = false;    // the table holds more names than are read (see below)
   std::string problem;               // what made the headers unreadable, if anything
 };
+
+// However large the export table a file claims, at most this many names and name bytes are
+// read from it: a real driver exports a few dozen, and a hostile file must not make the reader
+// hold gigabytes (names are counted before duplicates are dropped).
+constexpr size_t kMostExportNames = 65536;
+constexpr size_t kMostExportNameBytes = 16u * 1024 * 1024;
 
 ImageFacts ReadImage(std::span<const std::uint8_t> file);
 

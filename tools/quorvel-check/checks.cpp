@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <fstream>
 #include <iterator>
 #include <map>
 #include <set>
 #include <sstream>
+#include <string_view>
 
 #include "binary_image.h"
 #include "child_process.h"
@@ -106,9 +108,9 @@ CheckResult CheckFile(const Options& options, ImageFacts& facts, bool& usable) {
   return result;
 }
 
-CheckResult CheckEntryPoints(const std::map<std::string, bool>& slots,
-                             const std::vector<std::string>& exports) {
+CheckResult CheckEntryPoints(const std::map<std::string, bool>& slots, const ImageFacts& facts) {
   CheckResult result{"entry points", true, {}, {}};
+  const std::vector<std::string>& exports = facts.exports;
   for (const std::string& name : EntryPointNames()) {
     const auto found = slots.find(name);
     const bool exported = found != slots.end()
@@ -128,6 +130,12 @@ CheckResult CheckEntryPoints(const std::map<std::string, bool>& slots,
       }
     }
     result.details.push_back(line);
+  }
+  if (facts.names_left_unread) {
+    result.details.push_back("its export table holds more names than are read (" +
+                             std::to_string(kMostExportNames) + " names or " +
+                             std::to_string(kMostExportNameBytes / (1024 * 1024)) +
+                             " MB of them): the rest were left unread");
   }
   return result;
 }
@@ -240,18 +248,23 @@ int ContractArgumentBytes(const std::string& entry_point) {
 
 std::string NearMiss(const std::string& entry_point, const std::vector<std::string>& exports) {
   for (const std::string& name : exports) {
-    // stdcall decoration: "_DISPLAYDLL_Init@16" or "DISPLAYDLL_Init@16".
-    const std::string bare = name.front() == '_' ? name.substr(1) : name;
+    // stdcall decoration: "_DISPLAYDLL_Init@16" or "DISPLAYDLL_Init@16". Export names are
+    // the file's own bytes: any length, empty, or digits enough to overflow any integer.
+    const std::string_view bare =
+        !name.empty() && name.front() == '_' ? std::string_view(name).substr(1) : name;
     const size_t at = bare.find('@');
     if (at != std::string::npos && bare.substr(0, at) == entry_point && at + 1 < bare.size() &&
         std::all_of(bare.begin() + static_cast<long>(at) + 1, bare.end(),
                     [](unsigned char c) { return std::isdigit(c); })) {
       std::string miss = "exported decorated as " + name;
       const int expected = ContractArgumentBytes(entry_point);
-      const int bytes = std::stoi(bare.substr(at + 1));
-      if (expected >= 0 && bytes != expected) {
-        miss += " (its arguments take " + std::to_string(bytes) + " bytes; the contract's take " +
-                std::to_string(expected) + ")";
+      int bytes = 0;
+      const char* last = bare.data() + bare.size();
+      const bool counted = std::from_chars(bare.data() + at + 1, last, bytes).ec == std::errc();
+      if (expected >= 0 && (!counted || bytes != expected)) {
+        miss += " (its arguments take " +
+                (counted ? std::to_string(bytes) + " bytes" : std::string("impossibly many")) +
+                "; the contract's take " + std::to_string(expected) + ")";
       }
       return miss + "; link with -Wl,--kill-at or export through a .def file";
     }
@@ -291,7 +304,7 @@ Report RunChecks(const Options& options) {
                                                    : "not tried: the file cannot be a driver");
     if (!options.inspect_only) loading.fix = report.checks.back().fix;
     report.checks.push_back(loading);
-    report.checks.push_back(CheckEntryPoints({}, facts.exports));
+    report.checks.push_back(CheckEntryPoints({}, facts));
     return report;
   }
 
@@ -328,7 +341,7 @@ Report RunChecks(const Options& options) {
   const ChildProcess::Ending ending = child.Wait();
   const std::string under_way = t.open_call ? t.calls[t.open_call] : std::string();
 
-  CheckResult entry_points = CheckEntryPoints(t.slots, facts.exports);
+  CheckResult entry_points = CheckEntryPoints(t.slots, facts);
   CheckResult loading{"loading", t.loaded, {}, {}};
   if (t.loaded) {
     loading.details.push_back("bound as QuorvelDemo binds it");

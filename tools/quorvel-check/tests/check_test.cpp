@@ -285,19 +285,166 @@ INSTANTIATE_TEST_SUITE_P(
         NearMissCase{"DISPLAYDLL_Write", {"?DISPLAYDLL_Write@@YGXPBD@Z"}, "extern \"C\""},
         NearMissCase{"DISPLAYDLL_SetPosition", {"displaydll_setposition"}, "letter case counts"},
         NearMissCase{"DISPLAYDLL_Write", {"DISPLAYDLL_WriteAt", "Write"}, ""},
-        NearMissCase{"DISPLAYDLL_Init", {"DISPLAYDLL_Init@", "DISPLAYDLL_Init@x"}, ""}));
+        NearMissCase{"DISPLAYDLL_Init", {"DISPLAYDLL_Init@", "DISPLAYDLL_Init@x"}, ""},
+        // Export names are the file's bytes: digits past any integer, and empty names.
+        NearMissCase{"DISPLAYDLL_Init",
+                     {"DISPLAYDLL_Init@99999999999999999999999"},
+                     "take impossibly many; the contract's take 16"},
+        NearMissCase{"DISPLAYDLL_Write", {"", "_", "DISPLAYDLL_Write@4"}, "decorated as"},
+        NearMissCase{"DISPLAYDLL_Write", {""}, ""}));
 
 TEST(BinaryImage, EveryCutOfARealDriverIsReadSafely) {
-  const std::vector<std::uint8_t> whole = Bytes(DriverPath("faulty_ok"));
+  std::vector<std::uint8_t> whole = Bytes(DriverPath("faulty_ok"));
   const ImageFacts full = ReadImage(whole);
   EXPECT_EQ(full.format, HostImage().format);
   EXPECT_TRUE(full.library);
+  EXPECT_FALSE(full.names_left_unread);
   EXPECT_TRUE(std::binary_search(full.exports.begin(), full.exports.end(), "DISPLAYDLL_Init"));
-  // A cut-short copy is never taken for a whole one with exports it cannot hold.
+  // Bytes after the image, as an installer or a signature appends them: a cut there leaves every
+  // header whole. (The linker puts an ELF file's section headers last, so without them every cut
+  // of the library itself is cut short.)
+  const size_t image = whole.size();
+  whole.resize(2 * image, 0xA5);
+  // A cut-short copy is either reported as cut short or read exactly as the whole file.
+  int cut_short = 0;
+  int read_whole = 0;
   for (size_t cut = 0; cut < whole.size(); cut += whole.size() / 97 + 1) {
     const ImageFacts facts = ReadImage(std::span<const std::uint8_t>(whole.data(), cut));
-    EXPECT_TRUE(facts.truncated || facts.exports.size() <= full.exports.size()) << cut;
+    if (facts.truncated) {
+      ++cut_short;
+    } else if (cut >= 4) {  // shorter than the magic number, a file is nothing at all
+      ++read_whole;
+      EXPECT_EQ(facts.exports, full.exports) << cut;
+      EXPECT_EQ(facts.problem, "") << cut;
+    }
   }
+  EXPECT_GT(cut_short, 0);
+  EXPECT_GT(read_whole, 0);  // the comparison above ran
+}
+
+// Files with export tables a linker would never write, made here, read within bounds.
+void Put(std::vector<std::uint8_t>& bytes, size_t at, std::uint64_t value, unsigned width) {
+  for (unsigned i = 0; i < width; ++i) bytes[at + i] = static_cast<std::uint8_t>(value >> 8 * i);
+}
+
+// A 64-bit ELF library with `symbols` exported functions of `symbol_size` bytes each, every one
+// named by the same `name_length`-byte name.
+std::vector<std::uint8_t> ElfExports(size_t symbols, std::uint64_t symbol_size,
+                                     size_t name_length) {
+  const size_t strings = 0x100;
+  const size_t table = (strings + name_length + 2 + 7) & ~size_t{7};
+  std::vector<std::uint8_t> bytes(table + 24 * symbols, 0);
+  const std::uint8_t ident[] = {0x7F, 'E', 'L', 'F', 2, 1, 1};
+  std::copy(std::begin(ident), std::end(ident), bytes.begin());
+  Put(bytes, 16, 3, 2);       // ET_DYN
+  Put(bytes, 18, 62, 2);      // x86-64
+  Put(bytes, 0x28, 0x40, 8);  // section headers right after the file header
+  Put(bytes, 0x3A, 64, 2);
+  Put(bytes, 0x3C, 2, 2);
+  Put(bytes, 0x40 + 4, 11, 4);  // section 0: the dynamic symbols
+  Put(bytes, 0x40 + 24, table, 8);
+  Put(bytes, 0x40 + 32, 24 * symbols, 8);
+  Put(bytes, 0x40 + 40, 1, 4);  // their names in section 1
+  Put(bytes, 0x40 + 56, symbol_size, 8);
+  Put(bytes, 0x80 + 4, 3, 4);  // section 1: the names
+  Put(bytes, 0x80 + 24, strings, 8);
+  Put(bytes, 0x80 + 32, name_length + 2, 8);
+  std::fill_n(bytes.begin() + strings + 1, name_length, 'N');
+  for (size_t i = 0; i < symbols; ++i) {
+    Put(bytes, table + 24 * i, 1, 4);         // the name at offset 1
+    Put(bytes, table + 24 * i + 4, 0x12, 1);  // a global function
+    Put(bytes, table + 24 * i + 6, 1, 2);     // defined here
+  }
+  return bytes;
+}
+
+// A 32-bit x86 PE DLL exporting `names` names E000000, E000001, ..., each in a section of its
+// own; the section table lists them from the highest address down, the export directory's
+// section last.
+std::vector<std::uint8_t> PeExports(size_t names) {
+  const size_t table = 0x138;
+  const size_t data = (table + 40 * (names + 1) + 0x1FF) & ~size_t{0x1FF};
+  const size_t exports_size = 40 + 4 * names;
+  std::vector<std::uint8_t> bytes(data + exports_size + 16 * names, 0);
+  bytes[0] = 'M';
+  bytes[1] = 'Z';
+  Put(bytes, 0x3C, 0x40, 4);
+  Put(bytes, 0x40, 0x4550, 4);  // "PE\0\0"
+  Put(bytes, 0x44, 0x14C, 2);   // x86
+  Put(bytes, 0x46, names + 1, 2);
+  Put(bytes, 0x54, 0xE0, 2);    // optional header size
+  Put(bytes, 0x56, 0x2102, 2);  // a DLL
+  Put(bytes, 0x58, 0x10B, 2);   // PE32
+  Put(bytes, 0x58 + 92, 16, 4);
+  Put(bytes, 0x58 + 96, 0x1000, 4);  // the export directory
+  Put(bytes, 0x58 + 100, exports_size, 4);
+  auto section = [&](size_t entry, size_t address, size_t size, size_t raw) {
+    Put(bytes, table + 40 * entry + 8, size, 4);
+    Put(bytes, table + 40 * entry + 12, address, 4);
+    Put(bytes, table + 40 * entry + 16, size, 4);
+    Put(bytes, table + 40 * entry + 20, raw, 4);
+  };
+  section(names, 0x1000, exports_size, data);
+  Put(bytes, data + 24, names, 4);
+  Put(bytes, data + 32, 0x1000 + 40, 4);  // the name table, right after the directory
+  for (size_t i = 0; i < names; ++i) {
+    const size_t address = 0x100000 + 0x1000 * i;
+    const size_t raw = data + exports_size + 16 * i;
+    section(names - 1 - i, address, 16, raw);
+    Put(bytes, data + 40 + 4 * i, address, 4);
+    const std::string number = std::to_string(i);
+    const std::string name = "E" + std::string(6 - number.size(), '0') + number;
+    std::copy(name.begin(), name.end(), bytes.begin() + static_cast<long>(raw));
+  }
+  return bytes;
+}
+
+struct HostileCase {
+  const char* what;
+  std::vector<std::uint8_t> (*make)();
+  size_t exports;  // distinct names read
+  bool names_left_unread;
+};
+
+class HostileExports : public ::testing::TestWithParam<HostileCase> {};
+
+TEST_P(HostileExports, AreReadWithinBounds) {
+  const std::vector<std::uint8_t> bytes = GetParam().make();
+  const ImageFacts facts = ReadImage(bytes);
+  EXPECT_FALSE(facts.truncated);
+  EXPECT_EQ(facts.problem, "");
+  EXPECT_EQ(facts.exports.size(), GetParam().exports);
+  EXPECT_EQ(facts.names_left_unread, GetParam().names_left_unread);
+  size_t name_bytes = 0;
+  for (const std::string& name : facts.exports) name_bytes += name.size();
+  EXPECT_LE(name_bytes, kMostExportNameBytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, HostileExports,
+    ::testing::Values(
+        // A symbol size so large that stepping by it wraps the offset around.
+        HostileCase{"HugeSymbolSize", [] { return ElfExports(4, ~std::uint64_t{0} - 8, 3); }, 0,
+                    false},
+        HostileCase{"SymbolSizeOfTheWholeTable", [] { return ElfExports(4, 4 * 24, 3); }, 1, false},
+        HostileCase{"TooManyNames", [] { return ElfExports(kMostExportNames + 1, 24, 3); }, 1,
+                    true},
+        HostileCase{"TooManyNameBytes",
+                    [] { return ElfExports(kMostExportNameBytes / 4000 + 1, 24, 4000); }, 1, true},
+        HostileCase{"FewSections", [] { return PeExports(3); }, 3, false},
+        // As many sections as a PE file can hold and a name in each: every name is placed
+        // through the section table.
+        HostileCase{"MostSections", [] { return PeExports(0xFFFE); }, 0xFFFE, false}),
+    [](const ::testing::TestParamInfo<HostileCase>& param) {
+      return std::string(param.param.what);
+    });
+
+TEST(BinaryImage, ManySectionsPlaceEachNameInItsOwn) {
+  const ImageFacts facts = ReadImage(PeExports(300));
+  ASSERT_EQ(facts.exports.size(), 300u);
+  EXPECT_EQ(facts.exports.front(), "E000000");
+  EXPECT_EQ(facts.exports[137], "E000137");
+  EXPECT_EQ(facts.exports.back(), "E000299");
 }
 
 }  // namespace
