@@ -3,16 +3,16 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
-#include <fstream>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <set>
-#include <sstream>
 #include <string_view>
 
 #include "binary_image.h"
 #include "child_process.h"
 #include "contract_run.h"
+#include "driver_file.h"
 #include "quorvel/displaydll.h"
 #include "quorvel/platform.h"
 
@@ -40,34 +40,40 @@ std::string Lower(std::string text) {
   return text;
 }
 
-// A file small enough to be a driver is read whole; a larger one is refused.
+// A file small enough to be a driver is read whole; a larger one is not read at all.
 constexpr std::uintmax_t kLargestDriver = 512u * 1024 * 1024;
 
-CheckResult CheckFile(const Options& options, ImageFacts& facts, bool& usable) {
+CheckResult CheckFile(const Options& options, ImageFacts& facts, bool& usable,
+                      std::string& trouble) {
   CheckResult result{"file", true, {}, {}};
   usable = false;
-  if (!platform::FileExists(options.driver)) {
-    result.passed = false;
-    result.details.push_back("no file named " + options.driver + " (or it is a folder)");
-    result.fix = "give the path of the driver's library file";
-    return result;
+  const DriverFile file = ReadDriverFile(options.driver, kLargestDriver);
+  switch (file.outcome) {
+    case DriverFile::Outcome::Read:
+      break;
+    case DriverFile::Outcome::Missing:
+      result.passed = false;
+      result.details.push_back("no file named " + options.driver);
+      result.fix = "give the path of the driver's library file";
+      return result;
+    case DriverFile::Outcome::NotRegular:
+      result.passed = false;
+      result.details.push_back(options.driver + " is " + file.kind + ", not a regular file");
+      result.fix = "give the path of the driver's library file";
+      return result;
+    case DriverFile::Outcome::TooLarge:
+      result.passed = false;
+      result.details.push_back(std::to_string(file.size) + " bytes: larger than any driver (" +
+                               std::to_string(kLargestDriver / (1024 * 1024)) +
+                               " MB at most), so it was not read");
+      result.fix = "give the path of the driver's library file";
+      return result;
+    case DriverFile::Outcome::Unreadable:
+      result.passed = false;
+      trouble = "cannot read " + options.driver + ": " + file.reason;
+      return result;
   }
-  std::ifstream file(options.driver, std::ios::binary);
-  std::vector<std::uint8_t> bytes;
-  if (file) {
-    file.seekg(0, std::ios::end);
-    const std::streamoff size = file.tellg();
-    file.seekg(0);
-    if (size >= 0 && static_cast<std::uintmax_t>(size) <= kLargestDriver) {
-      bytes.resize(static_cast<size_t>(size));
-      file.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size));
-    }
-  }
-  if (!file) {
-    result.passed = false;
-    result.details.push_back("it cannot be read, or is larger than any driver");
-    return result;
-  }
+  const std::vector<std::uint8_t>& bytes = file.bytes;
   usable = true;
   facts = ReadImage(bytes);
   const ImageFacts host = HostImage();
@@ -125,7 +131,7 @@ CheckResult CheckEntryPoints(const std::map<std::string, bool>& slots, const Ima
         result.passed = false;
         if (result.fix.empty()) {
           result.fix = miss.empty() ? "export " + name + " (see quorvel/displaydll.h)"
-                                    : miss.substr(miss.find(';') + 2);
+                                    : miss.substr(miss.rfind("; ") + 2);
         }
       }
     }
@@ -142,6 +148,7 @@ CheckResult CheckEntryPoints(const std::map<std::string, bool>& slots, const Ima
 
 // What the child reported, line by line.
 struct Transcript {
+  bool hello = false;  // the child runs: anything after this is the driver's doing
   bool load_reported = false;
   bool loaded = false;
   std::string load_message;
@@ -157,47 +164,78 @@ struct Transcript {
   std::vector<SlowCall> timings;
   int open_call = 0;  // announced and not finished
   bool ended = false;
+  std::string garbled;  // the first line that made no sense, if any
 };
 
-void Take(const std::string& line, Transcript& t) {
-  std::istringstream words(line);
-  std::string kind;
-  words >> kind;
-  std::string rest;
-  std::getline(words, rest);
-  if (!rest.empty() && rest.front() == ' ') rest.erase(0, 1);
-  if (kind == "load") {
+// A whole decimal number, or nothing.
+template <typename Number>
+std::optional<Number> NumberIn(std::string_view text) {
+  Number value{};
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size() || text.empty()) return {};
+  return value;
+}
+
+// Takes one line into the transcript; false for a line the child never writes. Lines come from
+// the checker's own child, but that process also runs the driver, which can overwrite anything
+// in it: nothing here trusts them.
+bool Take(const std::string& line, Transcript& t) {
+  const std::string_view whole = line;
+  const size_t gap = whole.find(' ');
+  const std::string_view kind = whole.substr(0, gap);
+  const std::string_view rest = gap == std::string_view::npos ? "" : whole.substr(gap + 1);
+  // "<first> <second>" of the rest, split at its first space.
+  const size_t space = rest.find(' ');
+  const std::string_view first = rest.substr(0, space);
+  const std::string_view second = space == std::string_view::npos ? "" : rest.substr(space + 1);
+  if (kind == "hello") {
+    t.hello = true;
+  } else if (!t.hello) {
+    return false;  // every run begins with hello
+  } else if (kind == "load") {
+    if (rest != "ok" && first != "fail") return false;
     t.load_reported = true;
     t.loaded = rest == "ok";
-    if (!t.loaded) t.load_message = rest.substr(rest.find(' ') + 1);
+    if (!t.loaded) t.load_message = std::string(second);
   } else if (kind == "slot") {
-    t.slots["DISPLAYDLL_" + rest.substr(0, rest.find(' '))] = rest.back() == '1';
+    if (space == std::string_view::npos || (second != "0" && second != "1")) return false;
+    t.slots["DISPLAYDLL_" + std::string(first)] = second == "1";
   } else if (kind == "text") {
-    const size_t space = rest.find(' ');
-    t.texts.emplace_back(rest.substr(0, space), rest.substr(space + 1));
+    const bool quoted = second.size() >= 2 && second.front() == '"' && second.back() == '"';
+    if (space == std::string_view::npos || (!quoted && second != "missing" && second != "null")) {
+      return false;
+    }
+    t.texts.emplace_back(first, second);
   } else if (kind == "call") {
-    const size_t space = rest.find(' ');
-    t.open_call = std::stoi(rest.substr(0, space));
-    t.calls[t.open_call] = rest.substr(space + 1);
+    const auto n = NumberIn<int>(first);
+    if (!n || space == std::string_view::npos) return false;
+    t.open_call = *n;
+    t.calls[*n] = std::string(second);
   } else if (kind == "done") {
-    const size_t space = rest.find(' ');
-    const int n = std::stoi(rest.substr(0, space));
-    t.timings.push_back({t.calls[n], std::stod(rest.substr(space + 1)) / 1000.0});
-    if (n == t.open_call) t.open_call = 0;
-  } else if (kind == "init") {
-    t.init_reported = true;
-    t.opened = rest == "1";
-  } else if (kind == "reinit") {
-    t.reinit_reported = true;
-    t.reopened = rest == "1";
+    const auto n = NumberIn<int>(first);
+    const auto micros = NumberIn<long long>(second);
+    const auto call = n ? t.calls.find(*n) : t.calls.end();
+    if (call == t.calls.end() || !micros) return false;
+    t.timings.push_back({call->second, static_cast<double>(*micros) / 1000.0});
+    if (*n == t.open_call) t.open_call = 0;
+  } else if (kind == "init" || kind == "reinit") {
+    if (rest != "0" && rest != "1") return false;
+    (kind == "init" ? t.init_reported : t.reinit_reported) = true;
+    (kind == "init" ? t.opened : t.reopened) = rest == "1";
   } else if (kind == "code") {
-    t.codes.push_back(std::stoi(rest.substr(rest.find(' ') + 1)));
+    const auto code = NumberIn<int>(second);
+    if (!NumberIn<int>(first) || !code) return false;
+    t.codes.push_back(*code);
   } else if (kind == "stackfault") {
-    const size_t space = rest.find(' ');
-    t.stack_faults.emplace_back(rest.substr(0, space), std::stoi(rest.substr(space + 1)));
-  } else if (kind == "end") {
+    const auto bytes = NumberIn<int>(second);
+    if (!bytes) return false;
+    t.stack_faults.emplace_back(first, *bytes);
+  } else if (kind == "end" && rest.empty()) {
     t.ended = true;
+  } else {
+    return false;
   }
+  return true;
 }
 
 CheckResult CheckTexts(const Transcript& t) {
@@ -289,13 +327,8 @@ Report RunChecks(const Options& options) {
   report.driver = options.driver;
   ImageFacts facts;
   bool usable = false;
-  report.checks.push_back(CheckFile(options, facts, usable));
-  if (!usable) {
-    if (report.checks.back().fix.empty()) {
-      report.trouble = "cannot read " + options.driver + ", or it is larger than any driver";
-    }
-    return report;
-  }
+  report.checks.push_back(CheckFile(options, facts, usable, report.trouble));
+  if (!usable) return report;
 
   if (options.inspect_only || !report.checks.back().passed) {
     // Nothing of the file is run: what its headers say is all there is to go on.
@@ -319,30 +352,51 @@ Report RunChecks(const Options& options) {
   }
   std::string error;
   Transcript t;
-  bool hung = false;
-  if (!child.Start(options.program, arguments, error)) {
-    CheckResult run{"contract run", false, {"could not start the child process: " + error}, {}};
-    run.fix = "see the message above";
-    report.checks.push_back(run);
+  if (!child.Start(options.program, arguments, error, ChildProcess::Lines::OwnChannel)) {
+    report.trouble = "could not start its own child process " + options.program + ": " + error;
     return report;
   }
-  for (std::string line;;) {
+  // Read up to "end" only: a helper process the driver started may hold the channel open.
+  enum class Hang { None, InRun, AtExit };
+  Hang hang = Hang::None;
+  for (std::string line; !t.ended;) {
     const ChildProcess::Read read = child.ReadLine(line, options.timeout_ms);
     if (read == ChildProcess::Read::Line) {
-      Take(line, t);
+      if (!Take(line, t)) {
+        t.garbled = line;
+        child.Kill();
+        break;
+      }
       continue;
     }
     if (read == ChildProcess::Read::Timeout) {
-      hung = true;
+      hang = Hang::InRun;
       child.Kill();
     }
     break;
   }
+  // The child exits once the run is over: the driver's clean-up code runs then, and has to end.
+  if (hang == Hang::None && t.garbled.empty() && !child.WaitFor(options.timeout_ms)) {
+    hang = Hang::AtExit;
+    child.Kill();
+  }
   const ChildProcess::Ending ending = child.Wait();
-  const std::string under_way = t.open_call ? t.calls[t.open_call] : std::string();
+  if (!t.hello) {
+    // Nothing of the driver ran yet: the tool failed to run itself as its own child.
+    report.trouble = "could not run its own child process " + options.program + ": " +
+                     (!t.garbled.empty()   ? "it wrote \"" + Ellipsized(t.garbled) + "\""
+                      : hang != Hang::None ? "it gave no sign of life within " +
+                                                 std::to_string(options.timeout_ms) + " ms"
+                                           : "the process " + ending.how + " before it began");
+    return report;
+  }
+  const auto open = t.calls.find(t.open_call);
+  const std::string under_way = open != t.calls.end() ? open->second : std::string();
 
   CheckResult entry_points = CheckEntryPoints(t.slots, facts);
   CheckResult loading{"loading", t.loaded, {}, {}};
+  const std::string start_up_fix =
+      "the driver's start-up code (DllMain, constructors) fails: debug it there";
   if (t.loaded) {
     loading.details.push_back("bound as QuorvelDemo binds it");
   } else if (t.load_reported) {
@@ -354,17 +408,28 @@ Report RunChecks(const Options& options) {
     loading.fix = t.load_message.rfind("Wrong dll file", 0) == 0
                       ? entry_points.fix
                       : "make the library loadable: see what the system says";
+  } else if (!t.garbled.empty()) {
+    loading.details.push_back("not finished: the child process reported nonsense");
+    loading.fix = "see the contract run";
   } else {
-    loading.details.push_back(hung ? "loading it did not finish within the time limit"
-                                   : "the process loading it " + ending.how);
-    loading.fix = "the driver's start-up code (DllMain, constructors) fails: debug it there";
+    loading.details.push_back(hang == Hang::InRun
+                                  ? "loading it did not finish within the time limit"
+                                  : "crashed while loading it: the process " + ending.how);
+    loading.fix = start_up_fix;
   }
   report.checks.push_back(loading);
   report.checks.push_back(entry_points);
   report.checks.push_back(CheckTexts(t));
 
   CheckResult run{"contract run", true, {}, {}};
-  if (hung) {
+  if (!t.garbled.empty()) {
+    run.passed = false;
+    run.details.push_back("the child process reported a line it never writes: \"" +
+                          Ellipsized(t.garbled) + "\"; the process was ended");
+    run.fix =
+        "the driver wrote where it must not (over the host's memory, or to a file it did not "
+        "open): look for a buffer overrun or a stray write";
+  } else if (hang == Hang::InRun) {
     run.passed = false;
     run.details.push_back("hung in " + Ellipsized(under_way.empty() ? "loading" : under_way) +
                           ": no return within " + std::to_string(options.timeout_ms) +
@@ -375,6 +440,16 @@ Report RunChecks(const Options& options) {
     run.details.push_back("crashed in " + Ellipsized(under_way) + " (call " +
                           std::to_string(t.open_call) + "): the process " + ending.how);
     run.fix = "debug that entry point with those arguments";
+  } else if (!t.ended && !t.load_reported) {
+    run.passed = false;
+    run.details.push_back("crashed while loading, in the driver's start-up code: the process " +
+                          ending.how);
+    run.fix = start_up_fix;
+  } else if (!t.ended && hang == Hang::AtExit) {
+    run.passed = false;
+    run.details.push_back("stopped reporting between calls and did not end within " +
+                          std::to_string(options.timeout_ms) + " ms; the process was ended");
+    run.fix = "the driver closed or took over the host's files: it must leave them alone";
   } else if (!t.ended) {
     run.passed = false;
     run.details.push_back("the process " + ending.how + " between calls");
@@ -425,6 +500,24 @@ Report RunChecks(const Options& options) {
             "DISPLAYDLL_CustomCharIndex: give each of 1..8 its own code, not 0 and not "
             "printable ASCII";
       }
+    }
+  }
+  // After a complete run the process ends, and the driver's clean-up code runs (the host never
+  // unloads a bound driver before that): it has to end the process cleanly too.
+  if (t.ended && (hang == Hang::AtExit || !ending.normal)) {
+    run.passed = false;
+    run.details.push_back(
+        hang == Hang::AtExit
+            ? "after the run the process did not end within " + std::to_string(options.timeout_ms) +
+                  " ms: the driver's clean-up code hangs while it is unloaded at exit"
+        : ending.status > 0
+            ? "after the run, as the driver was unloaded at exit, the process " + ending.how
+            : "crashed after the run, as the driver was unloaded at exit: the process " +
+                  ending.how);
+    if (run.fix.empty()) {
+      run.fix =
+          "debug the driver's clean-up code (destructors, atexit handlers, DllMain on detach): "
+          "it runs when the host ends";
     }
   }
   report.checks.push_back(run);

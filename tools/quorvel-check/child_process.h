@@ -1,6 +1,6 @@
-// A child process the tool owns: started with its standard output on a pipe, read line by line
-// with a time limit, and always ended and reaped (a process group on POSIX systems, a job object
-// on Windows), so nothing of a run outlives the tool.
+// A child process the tool owns: its lines read from a pipe with a time limit, and always ended
+// and reaped (a process group on POSIX systems, a job object on Windows), so nothing of a run
+// outlives the tool.
 #pragma once
 
 #include <memory>
@@ -16,12 +16,18 @@ class ChildProcess {
   ChildProcess(const ChildProcess&) = delete;
   ChildProcess& operator=(const ChildProcess&) = delete;
 
+  // Where the lines come from. StandardOutput: the child's standard output. OwnChannel: a pipe
+  // of their own, which the child is told of by two more arguments, "--channel ID" (see
+  // ChannelWriter); the child's standard output then goes to this process's standard error, so
+  // that nothing the child prints can pass for a line, nor mix with this process's output.
+  enum class Lines { StandardOutput, OwnChannel };
+
   // Starts `program` with `arguments`; false, with the system's reason, when it cannot.
   bool Start(const std::string& program, const std::vector<std::string>& arguments,
-             std::string& error);
+             std::string& error, Lines lines = Lines::StandardOutput);
 
   enum class Read { Line, End, Timeout };
-  // The next line of the child's output (without its line break), waiting at most `timeout_ms`.
+  // The next line (without its line break), waiting at most `timeout_ms`.
   Read ReadLine(std::string& line, int timeout_ms);
 
   // Ends the child at once.
@@ -36,9 +42,27 @@ class ChildProcess {
   };
   Ending Wait();
 
+  // Waits at most `timeout_ms` for the child to end; true when it has (Wait then returns at
+  // once).
+  bool WaitFor(int timeout_ms);
+
  private:
   struct State;
   std::unique_ptr<State> state_;
+};
+
+// The child's end of an own channel, from the ID that ChildProcess::Start passed it. Lines
+// written here reach the parent and nothing else does; the channel is not handed on to
+// processes the child starts.
+class ChannelWriter {
+ public:
+  // False when `id` names no channel this process holds.
+  bool Open(const std::string& id);
+  // Writes one line whole, with its line break.
+  void WriteLine(const std::string& line);
+
+ private:
+  long long handle_ = -1;
 };
 
 }  // namespace quorvel::check

@@ -1,20 +1,31 @@
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
 #include <cstring>
 
 #include "child_process.h"
 
 namespace quorvel::check {
 
+namespace {
+
+// The descriptor an own channel has in the child: the first after the standard three.
+constexpr int kChannelFd = 3;
+
+}  // namespace
+
 struct ChildProcess::State {
   pid_t pid = -1;
   int output = -1;
   std::string pending;
   bool reaped = false;
+  int status = 0;  // as waitpid gave it, once reaped
 };
 
 ChildProcess::ChildProcess() : state_(std::make_unique<State>()) {}
@@ -28,14 +39,18 @@ ChildProcess::~ChildProcess() {
 }
 
 bool ChildProcess::Start(const std::string& program, const std::vector<std::string>& arguments,
-                         std::string& error) {
+                         std::string& error, Lines lines) {
   int pipe_ends[2];
-  if (::pipe(pipe_ends) != 0) {
+  if (::pipe2(pipe_ends, O_CLOEXEC) != 0) {
     error = std::strerror(errno);
     return false;
   }
   std::vector<std::string> words = arguments;
   words.insert(words.begin(), program);
+  if (lines == Lines::OwnChannel) {
+    words.push_back("--channel");
+    words.push_back(std::to_string(kChannelFd));
+  }
   std::vector<char*> argv;
   for (std::string& word : words) argv.push_back(word.data());
   argv.push_back(nullptr);
@@ -50,9 +65,16 @@ bool ChildProcess::Start(const std::string& program, const std::vector<std::stri
   if (pid == 0) {
     // A process group of its own, so that ending it ends whatever the driver started too.
     ::setpgid(0, 0);
-    ::dup2(pipe_ends[1], STDOUT_FILENO);
     ::close(pipe_ends[0]);
-    ::close(pipe_ends[1]);
+    const int target = lines == Lines::OwnChannel ? kChannelFd : STDOUT_FILENO;
+    if (lines == Lines::OwnChannel) ::dup2(STDERR_FILENO, STDOUT_FILENO);
+    // dup2 leaves out close-on-exec; a descriptor already in place keeps it, so it is cleared.
+    if (pipe_ends[1] == target) {
+      ::fcntl(target, F_SETFD, 0);
+    } else {
+      ::dup2(pipe_ends[1], target);
+      ::close(pipe_ends[1]);
+    }
     ::execv(program.c_str(), argv.data());
     ::_exit(127);
   }
@@ -91,14 +113,10 @@ void ChildProcess::Kill() {
   if (state_->pid > 0 && !state_->reaped) ::kill(-state_->pid, SIGKILL);
 }
 
-ChildProcess::Ending ChildProcess::Wait() {
-  Ending ending;
-  if (state_->pid <= 0 || state_->reaped) return ending;
-  int status = 0;
-  while (::waitpid(state_->pid, &status, 0) < 0 && errno == EINTR) {
-  }
-  state_->reaped = true;
-  ::kill(-state_->pid, SIGKILL);  // anything the driver left behind in the group
+namespace {
+
+ChildProcess::Ending Described(int status) {
+  ChildProcess::Ending ending;
   if (WIFEXITED(status)) {
     ending.normal = WEXITSTATUS(status) == 0;
     ending.status = WEXITSTATUS(status);
@@ -108,6 +126,69 @@ ChildProcess::Ending ChildProcess::Wait() {
                  ::strsignal(WTERMSIG(status)) + ")";
   }
   return ending;
+}
+
+}  // namespace
+
+bool ChildProcess::WaitFor(int timeout_ms) {
+  if (state_->pid <= 0 || state_->reaped) return true;
+  timespec start{};
+  ::clock_gettime(CLOCK_MONOTONIC, &start);
+  for (;;) {
+    int status = 0;
+    const pid_t done = ::waitpid(state_->pid, &status, WNOHANG);
+    if (done == state_->pid) {
+      state_->reaped = true;
+      state_->status = status;
+      ::kill(-state_->pid, SIGKILL);  // anything the driver left behind in the group
+      return true;
+    }
+    if (done < 0 && errno != EINTR) return true;  // not ours to wait for any more
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    const long long elapsed_ms =
+        (now.tv_sec - start.tv_sec) * 1000LL + (now.tv_nsec - start.tv_nsec) / 1000000;
+    if (elapsed_ms >= timeout_ms) return false;
+    ::usleep(2000);
+  }
+}
+
+ChildProcess::Ending ChildProcess::Wait() {
+  if (state_->pid <= 0) return {};
+  if (!state_->reaped) {
+    int status = 0;
+    while (::waitpid(state_->pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    state_->reaped = true;
+    state_->status = status;
+    ::kill(-state_->pid, SIGKILL);  // anything the driver left behind in the group
+  }
+  return Described(state_->status);
+}
+
+bool ChannelWriter::Open(const std::string& id) {
+  int fd = -1;
+  const auto [end, error] = std::from_chars(id.data(), id.data() + id.size(), fd);
+  if (error != std::errc() || end != id.data() + id.size() || fd < 0) return false;
+  const int flags = ::fcntl(fd, F_GETFD);
+  if (flags < 0) return false;
+  // Processes the driver starts do not get it: only this process can write a line.
+  ::fcntl(fd, F_SETFD, flags | FD_CLOEXEC);
+  handle_ = fd;
+  return true;
+}
+
+void ChannelWriter::WriteLine(const std::string& line) {
+  if (handle_ < 0) return;
+  const std::string whole = line + "\n";
+  size_t written = 0;
+  while (written < whole.size()) {
+    const ssize_t n =
+        ::write(static_cast<int>(handle_), whole.data() + written, whole.size() - written);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;  // the parent is gone: nobody to tell
+    written += static_cast<size_t>(n);
+  }
 }
 
 }  // namespace quorvel::check

@@ -1,5 +1,7 @@
 #include <windows.h>
 
+#include <charconv>
+#include <cstdint>
 #include <cstdio>
 
 #include "child_process.h"
@@ -73,7 +75,7 @@ ChildProcess::~ChildProcess() {
 }
 
 bool ChildProcess::Start(const std::string& program, const std::vector<std::string>& arguments,
-                         std::string& error) {
+                         std::string& error, Lines lines) {
   SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
   HANDLE read_end = nullptr;
   HANDLE write_end = nullptr;
@@ -84,12 +86,17 @@ bool ChildProcess::Start(const std::string& program, const std::vector<std::stri
   ::SetHandleInformation(read_end, HANDLE_FLAG_INHERIT, 0);
   std::wstring command = Quoted(Wide(program));
   for (const std::string& argument : arguments) command += L" " + Quoted(Wide(argument));
+  if (lines == Lines::OwnChannel) {
+    // The handle's value is the same in the child, which inherits it.
+    command += L" --channel " + std::to_wstring(static_cast<unsigned long long>(
+                                    reinterpret_cast<std::uintptr_t>(write_end)));
+  }
 
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESTDHANDLES;
   startup.hStdInput = nullptr;
-  startup.hStdOutput = write_end;
+  startup.hStdOutput = lines == Lines::OwnChannel ? ::GetStdHandle(STD_ERROR_HANDLE) : write_end;
   startup.hStdError = ::GetStdHandle(STD_ERROR_HANDLE);
   PROCESS_INFORMATION info{};
   // Suspended until it is in the job, so that nothing it starts escapes the job.
@@ -150,10 +157,15 @@ void ChildProcess::Kill() {
   if (state_->job && !state_->reaped) ::TerminateJobObject(state_->job, 1);
 }
 
+bool ChildProcess::WaitFor(int timeout_ms) {
+  if (!state_->process || state_->reaped) return true;
+  return ::WaitForSingleObject(state_->process, static_cast<DWORD>(timeout_ms)) != WAIT_TIMEOUT;
+}
+
 ChildProcess::Ending ChildProcess::Wait() {
   Ending ending;
-  if (!state_->process || state_->reaped) return ending;
-  ::WaitForSingleObject(state_->process, INFINITE);
+  if (!state_->process) return ending;
+  if (!state_->reaped) ::WaitForSingleObject(state_->process, INFINITE);
   state_->reaped = true;
   DWORD code = 0;
   ::GetExitCodeProcess(state_->process, &code);
@@ -167,6 +179,34 @@ ChildProcess::Ending ChildProcess::Wait() {
     ending.how = "exited with status " + std::to_string(code);
   }
   return ending;
+}
+
+bool ChannelWriter::Open(const std::string& id) {
+  unsigned long long value = 0;
+  const auto [end, error] = std::from_chars(id.data(), id.data() + id.size(), value);
+  if (error != std::errc() || end != id.data() + id.size() || value == 0) return false;
+  const HANDLE handle = reinterpret_cast<HANDLE>(static_cast<std::uintptr_t>(value));
+  if (::GetFileType(handle) != FILE_TYPE_PIPE) return false;
+  // Processes the driver starts do not get it: only this process can write a line.
+  ::SetHandleInformation(handle, HANDLE_FLAG_INHERIT, 0);
+  handle_ = static_cast<long long>(value);
+  return true;
+}
+
+void ChannelWriter::WriteLine(const std::string& line) {
+  if (handle_ < 0) return;
+  const HANDLE handle = reinterpret_cast<HANDLE>(static_cast<std::uintptr_t>(handle_));
+  const std::string whole = line + "\n";
+  size_t written = 0;
+  while (written < whole.size()) {
+    DWORD n = 0;
+    if (!::WriteFile(handle, whole.data() + written, static_cast<DWORD>(whole.size() - written), &n,
+                     nullptr) ||
+        n == 0) {
+      return;  // the parent is gone: nobody to tell
+    }
+    written += n;
+  }
 }
 
 }  // namespace quorvel::check

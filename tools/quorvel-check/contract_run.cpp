@@ -1,9 +1,11 @@
 #include "contract_run.h"
 
+#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <string>
 
+#include "child_process.h"
 #include "quorvel/call_text.h"
 #include "quorvel/platform.h"
 #include "quorvel/quorvel.h"
@@ -16,10 +18,11 @@ namespace quorvel::check {
 
 namespace {
 
+ChannelWriter channel;
+
+// Written at once, unbuffered: the parent must see it before the driver can take the child down.
 void Say(const std::string& line) {
-  std::fwrite(line.data(), 1, line.size(), stdout);
-  std::fputc('\n', stdout);
-  std::fflush(stdout);  // the parent must see it before the driver can take the child down
+  channel.WriteLine(line);
 }
 
 #ifdef _WIN32
@@ -62,8 +65,11 @@ std::string Quote(const std::string& text) {
 std::string Unescaped(const std::string& text) {
   std::string out;
   for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\\' && i + 3 < text.size() && text[i + 1] == 'x') {
-      out += static_cast<char>(std::stoi(text.substr(i + 2, 2), nullptr, 16));
+    unsigned byte = 0;
+    if (text[i] == '\\' && i + 3 < text.size() && text[i + 1] == 'x' &&
+        std::from_chars(text.data() + i + 2, text.data() + i + 4, byte, 16).ptr ==
+            text.data() + i + 4) {
+      out += static_cast<char>(byte);
       i += 3;
     } else {
       out += text[i];
@@ -77,6 +83,12 @@ int RunContract(const RunRequest& request) {
   ::SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX);
   ::SetUnhandledExceptionFilter(EndWithTheException);
 #endif
+  if (!channel.Open(request.channel)) {
+    std::fputs("quorvel-check: --contract-run is for the checker's own child process\n", stderr);
+    return 2;
+  }
+  Say("hello");
+
   // Loading: exactly as the program binds a driver.
   TQuorvel lcd;
   try {

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <fstream>
 #include <iostream>
 #include <string>
@@ -65,6 +66,7 @@ int main(int argc, char* argv[]) {
   std::string junit;
   bool json = false;
   bool contract_run = false;
+  std::string channel;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
     auto value = [&](std::string& into) {
@@ -100,6 +102,8 @@ int main(int argc, char* argv[]) {
       json = true;
     } else if (arg == "--contract-run") {
       contract_run = true;
+    } else if (arg == "--channel") {
+      if (!value(channel)) return Trouble("--channel wants the channel's ID");
     } else if (!arg.empty() && arg[0] == '-' && arg != "-") {
       return Trouble("unknown option " + arg + " (see --help)");
     } else if (options.driver.empty()) {
@@ -111,14 +115,23 @@ int main(int argc, char* argv[]) {
   if (options.driver.empty()) return Trouble("no driver given (see --help)");
 
   if (contract_run) {
-    RunRequest request{options.driver, options.columns, options.rows, options.parameters,
-                       options.default_parameters};
+    RunRequest request{options.driver,
+                       options.columns,
+                       options.rows,
+                       options.parameters,
+                       options.default_parameters,
+                       channel};
     return RunContract(request);
   }
 
   options.program = quorvel::platform::ProgramPath();
   const auto start = std::chrono::steady_clock::now();
-  const Report report = RunChecks(options);
+  Report report;
+  try {
+    report = RunChecks(options);
+  } catch (const std::exception& error) {  // out of memory, or a fault of the tool's own
+    return Trouble(std::string("could not finish the checks: ") + error.what());
+  }
   if (!report.trouble.empty()) return Trouble(report.trouble);
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

@@ -15,7 +15,10 @@
 #include "quorvel/platform.h"
 #include "test_support.h"
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -43,8 +46,18 @@ Outcome RunChecker(const std::vector<std::string>& arguments) {
   std::string error;
   EXPECT_TRUE(child.Start(Checker(), arguments, error)) << error;
   Outcome outcome{-1, {}};
-  for (std::string line; child.ReadLine(line, 60000) == ChildProcess::Read::Line;) {
-    outcome.output += line + "\n";
+  for (std::string line;;) {
+    const ChildProcess::Read read = child.ReadLine(line, 60000);
+    if (read == ChildProcess::Read::Line) {
+      outcome.output += line + "\n";
+      continue;
+    }
+    if (read == ChildProcess::Read::Timeout) {
+      // A checker that hangs fails the test rather than hanging the suite.
+      child.Kill();
+      ADD_FAILURE() << "the checker gave no output for a minute; it was ended";
+    }
+    break;
   }
   outcome.status = child.Wait().status;
   return outcome;
@@ -103,6 +116,25 @@ const FixtureCase kFixtures[] = {
     {"faulty_bad_codes", "contract run", "custom character 1 shows as code 0",
      "DISPLAYDLL_CustomCharIndex"},
     {"faulty_control_text", "texts", "Faulty\\x09driver\\x01", "the texts are shown in the window"},
+    // What a driver prints, its checker's lines included, is no part of the run or its report.
+    {"odd_chatty", "", "", ""},
+    {"odd_forged_end", "contract run", "crashed in Write(\"A\") (call ", "debug that entry point"},
+    {"odd_scribble", "contract run",
+     "reported a line it never writes: \"nonsense from the driver\"",
+     "the driver wrote where it must not"},
+#ifdef _WIN32
+    // The system's loader catches the exception and refuses the library.
+    {"odd_crash_load", "loading", "Could not load dll", "make the library loadable"},
+#else
+    {"odd_crash_load", "contract run", "crashed while loading, in the driver's start-up code",
+     "the driver's start-up code (DllMain, constructors) fails"},
+#endif
+    {"odd_crash_unload", "contract run", "after the run, as the driver was unloaded at exit",
+     "debug the driver's clean-up code"},
+    {"odd_hang_unload", "contract run", "did not end within 1000 ms",
+     "debug the driver's clean-up code"},
+    // A helper process the driver leaves running is no hang.
+    {"odd_helper", "", "", ""},
 #ifdef _WIN32
     {"rec_cdecl", "contract run", "DISPLAYDLL_Init is not stdcall: it left 16 bytes on the stack",
      "the contract is stdcall: declare the entry points with __stdcall"},
@@ -200,16 +232,66 @@ INSTANTIATE_TEST_SUITE_P(Files, NotADriver, ::testing::ValuesIn(kFiles),
                            return std::string(param.param.what);
                          });
 
+// Paths that name no driver file at all: each fails the file check at once, with what it is,
+// and nothing is opened in a way that waits.
+struct PathCase {
+  const char* what;
+  const char* found;
+};
+
+class NotADriverFile : public ::testing::TestWithParam<PathCase> {};
+
+TEST_P(NotADriverFile, FailsTheFileCheckWithoutWaiting) {
+  TempDir dir;
+  const std::string what = GetParam().what;
+  std::string path = (dir.Path() / "x.dll").string();
+#ifdef _WIN32
+  HANDLE pipe = INVALID_HANDLE_VALUE;
+#endif
+  if (what == "Folder") {
+    std::filesystem::create_directory(path);
+  } else if (what == "NamedPipe") {
+#ifdef _WIN32
+    path = "\\\\.\\pipe\\quorvel-check-test-" + std::to_string(::GetCurrentProcessId());
+    pipe =
+        ::CreateNamedPipeA(path.c_str(), PIPE_ACCESS_INBOUND, PIPE_TYPE_BYTE, 1, 0, 0, 0, nullptr);
+    ASSERT_NE(pipe, INVALID_HANDLE_VALUE);
+#else
+    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+#endif
+  } else if (what == "LargerThanAnyDriver") {
+    // Sparse: it takes no room on the disk.
+    std::ofstream(path, std::ios::binary) << "MZ";
+    std::filesystem::resize_file(path, 512u * 1024 * 1024 + 1);
+  }
+  const Outcome outcome = RunChecker({path});
+#ifdef _WIN32
+  if (pipe != INVALID_HANDLE_VALUE) ::CloseHandle(pipe);
+#endif
+  SCOPED_TRACE(outcome.output);
+  EXPECT_EQ(outcome.status, 1);
+  const std::string block = CheckBlock(outcome.output, "file");
+  EXPECT_EQ(block.rfind("[FAIL] file", 0), 0u);
+  EXPECT_NE(block.find(GetParam().found), std::string::npos);
+  EXPECT_NE(block.find("fix: give the path of the driver's library file"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, NotADriverFile,
+    ::testing::Values(PathCase{"Missing", "no file named "},
+                      PathCase{"Folder", "x.dll is a folder, not a regular file"},
+                      PathCase{"NamedPipe", "is a named pipe, not a regular file"},
+                      PathCase{"LargerThanAnyDriver",
+                               "536870913 bytes: larger than any driver (512 MB at most)"}),
+    [](const ::testing::TestParamInfo<PathCase>& param) { return std::string(param.param.what); });
+
 TEST(Checker, TheVirtualDisplayMeetsTheContract) {
   const Outcome outcome = RunChecker({platform::ProgramFolder() + "virtual_display.dll"});
   EXPECT_EQ(outcome.status, 0) << outcome.output;
   EXPECT_NE(outcome.output.find("5 passed, 0 failed"), std::string::npos) << outcome.output;
 }
 
-TEST(Checker, MissingFileIsAFailedCheckAndBadOptionsAreTrouble) {
-  const Outcome missing = RunChecker({"no-such-driver.dll"});
-  EXPECT_EQ(missing.status, 1);
-  EXPECT_EQ(CheckBlock(missing.output, "file").rfind("[FAIL] file", 0), 0u) << missing.output;
+TEST(Checker, BadOptionsAreTrouble) {
   for (const std::vector<std::string>& bad : {std::vector<std::string>{},
                                               {"--size", "16by2", "x.dll"},
                                               {"--timeout", "0", "x.dll"},
@@ -230,6 +312,36 @@ TEST(Checker, MissingFileIsAFailedCheckAndBadOptionsAreTrouble) {
   }
 #endif
 }
+
+TEST(Checker, ADriversOutputStaysOutOfTheReport) {
+  const Outcome outcome = RunChecker({"--json", DriverPath("odd_chatty")});
+  EXPECT_EQ(outcome.status, 0);
+  EXPECT_EQ(outcome.output.rfind("{\"driver\": ", 0), 0u) << outcome.output;
+  EXPECT_EQ(outcome.output.find('\n'), outcome.output.size() - 1) << outcome.output;
+}
+
+// When the tool cannot run itself as the child that runs the driver, that is the tool's trouble
+// (exit status 2), not a fault of the driver's.
+class ChildThatIsNotTheChecker : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(ChildThatIsNotTheChecker, IsTroubleNotAFinding) {
+  Options options;
+  options.driver = DriverPath("faulty_ok");
+  options.program = GetParam();
+  options.timeout_ms = 5000;
+  const Report report = RunChecks(options);
+  EXPECT_NE(report.trouble.find("own child process " + options.program), std::string::npos)
+      << report.trouble;
+}
+
+const char* const kNotTheChecker[] = {
+    "no-such-folder/quorvel-check",
+#ifndef _WIN32
+    "/bin/true",  // runs, but never says hello
+#endif
+};
+
+INSTANTIATE_TEST_SUITE_P(Programs, ChildThatIsNotTheChecker, ::testing::ValuesIn(kNotTheChecker));
 
 TEST(Checker, InspectCallsNothingInTheDriver) {
   // A driver that would crash if run passes when only looked at.

@@ -1,0 +1,23 @@
+// The driver file as the checker reads it: whole, and only when it is a regular file of a size
+// a driver can have. Nothing else is opened in a way that can block (a named pipe would wait for
+// a writer forever) or read past that size.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace quorvel::check {
+
+struct DriverFile {
+  enum class Outcome { Read, Missing, NotRegular, TooLarge, Unreadable };
+  Outcome outcome = Outcome::Unreadable;
+  std::string kind;         // for NotRegular: "a folder", "a named pipe", ...
+  std::uintmax_t size = 0;  // for Read and TooLarge
+  std::vector<std::uint8_t> bytes;
+  std::string reason;  // for Unreadable: the system's words
+};
+
+DriverFile ReadDriverFile(const std::string& path, std::uintmax_t largest);
+
+}  // namespace quorvel::check

@@ -1,0 +1,92 @@
+#include <windows.h>
+
+#include "driver_file.h"
+
+namespace quorvel::check {
+
+namespace {
+
+std::string ErrorText(DWORD code) {
+  char* text = nullptr;
+  const DWORD length = ::FormatMessageA(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, code, 0, reinterpret_cast<char*>(&text), 0, nullptr);
+  std::string message = length && text ? std::string(text, length) : std::string();
+  if (text) ::LocalFree(text);
+  while (!message.empty() && (message.back() == '\n' || message.back() == '\r' ||
+                              message.back() == ' ' || message.back() == '.')) {
+    message.pop_back();
+  }
+  return message.empty() ? "error " + std::to_string(code) : message;
+}
+
+}  // namespace
+
+DriverFile ReadDriverFile(const std::string& path, std::uintmax_t largest) {
+  DriverFile file;
+  // The device namespace (\\.\pipe\NAME, \\.\COM1) holds no files: nothing there is opened.
+  if (path.size() > 4 && (path[0] == '\\' || path[0] == '/') &&
+      (path[1] == '\\' || path[1] == '/') && path[2] == '.' &&
+      (path[3] == '\\' || path[3] == '/')) {
+    std::string name = path.substr(4, 5);
+    for (char& c : name) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+    file.outcome = DriverFile::Outcome::NotRegular;
+    file.kind = name == "pipe\\" || name == "pipe/" ? "a named pipe" : "a device";
+    return file;
+  }
+  const DWORD attributes = ::GetFileAttributesA(path.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+    file.outcome = DriverFile::Outcome::NotRegular;
+    file.kind = "a folder";
+    return file;
+  }
+  // Opening a pipe or a device never waits; what it is shows once it is open.
+  const HANDLE handle = ::CreateFileA(path.c_str(), GENERIC_READ,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    const DWORD error = ::GetLastError();
+    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ||
+        error == ERROR_INVALID_NAME) {
+      file.outcome = DriverFile::Outcome::Missing;
+    } else if (error == ERROR_PIPE_BUSY) {
+      file.outcome = DriverFile::Outcome::NotRegular;
+      file.kind = "a named pipe";
+    } else {
+      file.reason = ErrorText(error);
+    }
+    return file;
+  }
+  const DWORD type = ::GetFileType(handle);
+  LARGE_INTEGER size{};
+  if (type != FILE_TYPE_DISK) {
+    file.outcome = DriverFile::Outcome::NotRegular;
+    file.kind = type == FILE_TYPE_PIPE ? "a named pipe" : "a device";
+  } else if (!::GetFileSizeEx(handle, &size)) {
+    file.reason = ErrorText(::GetLastError());
+  } else if (file.size = static_cast<std::uintmax_t>(size.QuadPart); file.size > largest) {
+    file.outcome = DriverFile::Outcome::TooLarge;
+  } else {
+    file.bytes.resize(static_cast<size_t>(file.size));
+    size_t got = 0;
+    while (got < file.bytes.size()) {
+      DWORD n = 0;
+      if (!::ReadFile(handle, file.bytes.data() + got, static_cast<DWORD>(file.bytes.size() - got),
+                      &n, nullptr)) {
+        file.reason = ErrorText(::GetLastError());
+        break;
+      }
+      if (n == 0) break;  // it shrank while being read: what is there is the file
+      got += n;
+    }
+    if (file.reason.empty()) {
+      file.bytes.resize(got);
+      file.size = got;
+      file.outcome = DriverFile::Outcome::Read;
+    }
+  }
+  ::CloseHandle(handle);
+  return file;
+}
+
+}  // namespace quorvel::check
