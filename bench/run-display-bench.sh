@@ -3,6 +3,7 @@
 # Windows (the Win32 driver under wine, in a virtual X server), with release builds.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+scripts/install-deps.sh
 
 cmake --preset bench >/dev/null
 cmake --build --preset bench --target quorvel_display_bench >/dev/null

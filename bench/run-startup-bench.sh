@@ -15,6 +15,7 @@
 # program (default 100).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+scripts/install-deps.sh hyperfine python3
 
 build=${QUORVEL_BENCH_DIR:-build/bench}
 runs=${QUORVEL_BENCH_RUNS:-100}

@@ -1,17 +1,19 @@
 #!/usr/bin/env bash
 # Installs everything the project needs to build, test and run, from Debian's packages only.
 # When everything is there already it does nothing, so it needs neither root nor the network on
-# a machine set up before.
+# a machine set up before. Packages named as arguments are installed as well (what a benchmark
+# or the screenshot scripts need beyond the build).
 set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config clang-format clang libclang-rt-14-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  qt6-base-dev qt6-base-dev-tools libgl-dev libx11-dev
+  qt6-base-dev qt6-base-dev-tools libgl-dev libx11-dev libfontconfig-dev
   g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix
   wine wine32:i386
   xvfb xauth fonts-dejavu-core fonts-wine unzip
   appstream desktop-file-utils
+  "$@"
 )
 
 installed() {

@@ -5,8 +5,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-export DEBIAN_FRONTEND=noninteractive
-apt-get install -y -qq --no-install-recommends xvfb xdotool imagemagick >/dev/null
+scripts/install-deps.sh xdotool imagemagick
 cmake --preset win32-release >/dev/null
 cmake --build --preset win32-release >/dev/null
 stage=build/win32-release/stage

@@ -4,8 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-export DEBIAN_FRONTEND=noninteractive
-apt-get install -y -qq --no-install-recommends xvfb xdotool imagemagick >/dev/null
+scripts/install-deps.sh xdotool imagemagick
 
 display=:97
 Xvfb "$display" -screen 0 1280x800x24 >/dev/null 2>&1 &

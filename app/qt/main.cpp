@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "font_warm_up.h"
 #include "form_builder.h"
 #include "main_form.h"
 #include "quorvel/app/call_journal.h"
@@ -58,6 +59,7 @@ int main(int argc, char* argv[]) {
     }
   }
 
+  demo::TFontWarmUp fontWarmUp;
   QApplication application(argc, argv);
   QApplication::setApplicationVersion(demo::ToQString(app::ProgramVersion()));
   parser.process(application);  // ends the program, saying why, on an unknown option
@@ -80,6 +82,7 @@ int main(int argc, char* argv[]) {
     if (!journal) return Fail("Could not write the call journal \"" + path + "\": " + error);
   }
 
+  fontWarmUp.Wait();
   demo::SetUpApplication();
   demo::TMainForm MainForm;
   if (!driverFolder.empty()) MainForm.SetDriverFolder(driverFolder);
