@@ -60,6 +60,8 @@ class TMainForm : public QWidget {
  protected:
   void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
+  // Enter presses the focused push button, as in any dialog.
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   // Runs a handler; an exception that escapes it goes to the application's error box, as the

@@ -157,12 +157,14 @@ bool HasDllSuffix(const std::string& name) {
 std::vector<std::string> ListDriverFiles(const std::string& folder) {
   std::vector<std::string> names = platform::ListFiles(folder);
   std::erase_if(names, [](const std::string& name) { return !HasDllSuffix(name); });
-  // The order a Windows folder listing gives, which ignores letter case; a Linux directory has
-  // none of its own. Names that differ only in case (Linux) keep a fixed order among themselves.
+  // The order a Windows folder listing gives: names compared as upper case, so "_" comes after
+  // the letters; a Linux directory has none of its own. Names that differ only in case (Linux)
+  // keep a fixed order among themselves.
   const auto folded = [](const std::string& name) {
     std::string key = name;
-    std::transform(key.begin(), key.end(), key.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    std::transform(key.begin(), key.end(), key.begin(), [](unsigned char c) {
+      return static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+    });
     return key;
   };
   std::sort(names.begin(), names.end(), [&](const std::string& a, const std::string& b) {

@@ -232,6 +232,8 @@ TEST_F(DriverListing, ListsDllFilesAnyCaseAndSkipsTheRest) {
   Touch("A_DRIVER.DLL");
   Touch("mixed.Dll");
   Touch("Zeta.dll");
+  Touch("my_lcd.dll");
+  Touch("mylcd.dll");
   Touch("readme.txt");
   Touch("driver.dll.bak");
   Touch("dll");
@@ -245,9 +247,9 @@ TEST_F(DriverListing, ListsDllFilesAnyCaseAndSkipsTheRest) {
   Touch(".hidden.dll");
 #endif
   const auto names = ListDriverFiles(folder_.string() + "/");
-  // In the order of a Windows folder listing: letter case ignored.
-  EXPECT_EQ(names,
-            (std::vector<std::string>{"A_DRIVER.DLL", "b_driver.dll", "mixed.Dll", "Zeta.dll"}));
+  // In the order of a Windows folder listing: compared as upper case, so "_" sorts after "L".
+  EXPECT_EQ(names, (std::vector<std::string>{"A_DRIVER.DLL", "b_driver.dll", "mixed.Dll",
+                                             "mylcd.dll", "my_lcd.dll", "Zeta.dll"}));
 }
 
 // A name as the program holds it: ANSI on Windows, the file system's bytes elsewhere.

@@ -263,7 +263,7 @@ class MainFormTest : public QObject {
 
     recorder_->Reset();
     QTest::keyClick(Find<QSlider>("tbBright"), Qt::Key_Right);
-    QTest::keyClick(Find<QSlider>("tbContrast"), Qt::Key_PageUp);
+    QTest::keyClick(Find<QSlider>("tbContrast"), Qt::Key_PageDown);
     Click("cbLight");
     QCOMPARE(Calls(*recorder_),
              QStringList({"SetBrightness(129)", "SetContrast(130)", "SetBacklight(0)"}));
@@ -535,6 +535,96 @@ class MainFormTest : public QObject {
     QCOMPARE(dll->currentText(), QStringLiteral("zero_codes_recorder.dll"));
     QCOMPARE(form_->Lcd.DLLName(), form_->AppFolder + "zero_codes_recorder.dll");
     QCOMPARE(Find<QLabel>("lDName")->text(), QStringLiteral("Recorder rec_own_codes"));
+  }
+
+  // In the open list each row a key reaches is bound at once, and stays bound when the list is
+  // closed with Escape.
+  void keysInTheOpenListBindEachRowTheyReach() {
+    auto* dll = Find<QComboBox>("dll");
+    const int target = dll->findText(QStringLiteral("recorder.dll"));
+    QVERIFY(target > 0);
+    dll->setFocus();
+    dll->showPopup();
+    QAbstractItemView* list = dll->view();
+    QTRY_VERIFY(list->isVisible());
+    for (int row = 0; row <= target; ++row) {
+      QTest::keyClick(list, Qt::Key_Down);
+      QTRY_COMPARE(dll->currentIndex(), row);
+      QCOMPARE(list->currentIndex().row(), row);
+    }
+    QCOMPARE(form_->Lcd.DLLName(), form_->AppFolder + "recorder.dll");
+    QCOMPARE(Find<QLabel>("lDName")->text(), QStringLiteral("Recorder rec_full"));
+    recorder_->Reset();
+    QTest::keyClick(list, Qt::Key_Escape);
+    QTRY_VERIFY(!list->isVisible());
+    QCOMPARE(dll->currentIndex(), target);
+    QCOMPARE(form_->Lcd.DLLName(), form_->AppFolder + "recorder.dll");
+    QVERIFY(Calls(*recorder_).isEmpty());
+
+    // Open again: a letter and End choose too, Home goes back to the first.
+    dll->showPopup();
+    QTRY_VERIFY(list->isVisible());
+    QTest::keyClicks(list, QStringLiteral("z"));
+    QTRY_COMPARE(dll->currentText(), QStringLiteral("zero_codes_recorder.dll"));
+    QCOMPARE(form_->Lcd.DLLName(), form_->AppFolder + "zero_codes_recorder.dll");
+    boxes_.clear();
+    QTest::keyClick(list, Qt::Key_Home);
+    QCOMPARE(dll->currentIndex(), 0);
+    QCOMPARE(dll->itemText(0), QStringLiteral("bad_recorder.dll"));  // it fails to bind
+    QCOMPARE(boxes_.size(), 1);
+    QVERIFY(boxes_[0].text.contains(QStringLiteral("bad_recorder.dll")));
+    QTest::keyClick(list, Qt::Key_End);
+    QCOMPARE(dll->currentIndex(), dll->count() - 1);
+    QTest::keyClick(list, Qt::Key_Return);
+    QTRY_VERIFY(!list->isVisible());
+  }
+
+  // The sliders take keys as the classic track bar does (the Windows program's own control):
+  // Up and Page Up lower the value.
+  void slidersTakeKeysAsTheTrackBarDoes_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("expected");
+    QTest::newRow("Left") << int(Qt::Key_Left) << 127;
+    QTest::newRow("Right") << int(Qt::Key_Right) << 129;
+    QTest::newRow("Up") << int(Qt::Key_Up) << 127;
+    QTest::newRow("Down") << int(Qt::Key_Down) << 129;
+    QTest::newRow("Page Up") << int(Qt::Key_PageUp) << 126;
+    QTest::newRow("Page Down") << int(Qt::Key_PageDown) << 130;
+    QTest::newRow("Home") << int(Qt::Key_Home) << 0;
+    QTest::newRow("End") << int(Qt::Key_End) << 255;
+  }
+
+  void slidersTakeKeysAsTheTrackBarDoes() {
+    QFETCH(int, key);
+    QFETCH(int, expected);
+    for (const char* name : {"tbBright", "tbContrast"}) {
+      auto* slider = Find<QSlider>(name);
+      QCOMPARE(slider->value(), 128);
+      QTest::keyClick(slider, static_cast<Qt::Key>(key));
+      QCOMPARE(slider->value(), expected);
+    }
+  }
+
+  // Enter presses the push button that has the focus, as in a dialog; elsewhere it presses none.
+  void enterPressesTheFocusedButton_data() {
+    QTest::addColumn<int>("key");
+    QTest::newRow("Return") << int(Qt::Key_Return);
+    QTest::newRow("keypad Enter") << int(Qt::Key_Enter);
+  }
+
+  void enterPressesTheFocusedButton() {
+    QFETCH(int, key);
+    auto* init = Find<QPushButton>("Button1");
+    init->setFocus();
+    QTest::keyClick(init, static_cast<Qt::Key>(key));  // Init with no driver bound
+    QCOMPARE(boxes_.size(), 1);
+    QCOMPARE(boxes_[0].text, QStringLiteral("Error while initialization!"));
+    for (const char* name : {"eSizex", "dll", "tbBright", "cbLight"}) {
+      auto* widget = Find<QWidget>(name);
+      widget->setFocus();
+      QTest::keyClick(widget, static_cast<Qt::Key>(key));
+    }
+    QCOMPARE(boxes_.size(), 1);
   }
 
   void closingTheWindowEndsTheProgramEvenWithOtherWindowsOpen() {
