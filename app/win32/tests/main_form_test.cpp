@@ -887,6 +887,26 @@ TEST_F(MainFormTest, ShowingAgainDoesNotListTheDriversTwice) {
   EXPECT_EQ(::SendMessageW(dll, CB_GETCOUNT, 0, 0), count);
 }
 
+// The keys move the sliders as the Linux window's sliders move them: Up and Page Up lower.
+TEST_F(MainFormTest, SlidersTakeKeysAsTheTrackBarDoes) {
+  struct KeyCase {
+    UINT key;
+    LRESULT expected;
+  };
+  constexpr KeyCase kCases[] = {{VK_LEFT, 127},  {VK_RIGHT, 129}, {VK_UP, 127}, {VK_DOWN, 129},
+                                {VK_PRIOR, 126}, {VK_NEXT, 130},  {VK_HOME, 0}, {VK_END, 255}};
+  for (const char* name : {"tbBright", "tbContrast"}) {
+    HWND slider = Find(name);
+    for (const KeyCase& test : kCases) {
+      ::SendMessageW(slider, TBM_SETPOS, TRUE, 128);
+      ::SetFocus(slider);
+      Press(test.key);
+      EXPECT_EQ(::SendMessageW(slider, TBM_GETPOS, 0, 0), test.expected)
+          << name << " key " << test.key;
+    }
+  }
+}
+
 TEST_F(MainFormTest, EnterPressesTheFocusedButton) {
   ::SetFocus(Find("Button1"));
   Press(VK_RETURN);  // Init with no driver bound

@@ -261,6 +261,80 @@ TEST_F(VirtualDisplayWin32, ChangingSizeWhileShownStaysOnTheScreen) {
   }
 }
 
+// A person resizing the window: the log takes what is added, the panel keeps its size in the
+// middle, and the window goes no smaller than laid out, so nothing is cut off.
+TEST_F(VirtualDisplayWin32, ResizedByHandTheLogFollowsAndNothingIsCutOff) {
+  lcd_.SetStartParam("scale=3");
+  ASSERT_TRUE(lcd_.Init());
+  Pump();
+  HWND window = DisplayWindow();
+  HWND panel = Child(window, L"QuorvelVirtualDisplayPanel");
+  HWND log = Child(window, L"ListBox");
+  const auto placed = [window](HWND child) {
+    RECT rect;
+    ::GetWindowRect(child, &rect);
+    ::MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&rect), 2);
+    return rect;
+  };
+  RECT frame;
+  ::GetWindowRect(window, &frame);
+  const SIZE laid_out{frame.right - frame.left, frame.bottom - frame.top};
+  const RECT panel_before = placed(panel);
+  const RECT log_before = placed(log);
+
+  const struct {
+    const char* what;
+    int width, height;     // asked for
+    int grown_x, grown_y;  // what the window and so the log grow by
+  } cases[] = {{"larger", laid_out.cx + 200, laid_out.cy + 150, 200, 150},
+               {"smaller than laid out", 100, 80, 0, 0},
+               {"back as laid out", laid_out.cx, laid_out.cy, 0, 0}};
+  for (const auto& test : cases) {
+    ::SetWindowPos(window, nullptr, 0, 0, test.width, test.height,
+                   SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    Pump();
+    ::GetWindowRect(window, &frame);
+    EXPECT_EQ(frame.right - frame.left, laid_out.cx + test.grown_x) << test.what;
+    EXPECT_EQ(frame.bottom - frame.top, laid_out.cy + test.grown_y) << test.what;
+    const RECT panel_now = placed(panel);
+    const RECT log_now = placed(log);
+    EXPECT_EQ(panel_now.right - panel_now.left, panel_before.right - panel_before.left);
+    EXPECT_EQ(panel_now.bottom - panel_now.top, panel_before.bottom - panel_before.top);
+    EXPECT_EQ(panel_now.left, panel_before.left + test.grown_x / 2) << test.what;
+    EXPECT_EQ(log_now.top, log_before.top) << test.what;
+    EXPECT_EQ(log_now.right - log_now.left, log_before.right - log_before.left + test.grown_x)
+        << test.what;
+    EXPECT_EQ(log_now.bottom - log_now.top, log_before.bottom - log_before.top + test.grown_y)
+        << test.what;
+  }
+
+  // Maximised, the log reaches down to the window's bottom margin, as when laid out.
+  RECT client;
+  ::GetClientRect(window, &client);
+  const LONG bottom_margin = client.bottom - log_before.bottom;
+  ::ShowWindow(window, SW_MAXIMIZE);
+  Pump();
+  ::GetClientRect(window, &client);
+  const RECT log_now = placed(log);
+  EXPECT_GT(log_now.bottom - log_now.top, log_before.bottom - log_before.top);
+  EXPECT_EQ(client.bottom - log_now.bottom, bottom_margin);
+  EXPECT_EQ(client.right - log_now.right, log_before.left);
+
+  // Init again lays the window out afresh, in its normal size, as does the next after Done.
+  for (const bool done_between : {false, true}) {
+    ::ShowWindow(window, SW_MAXIMIZE);
+    Pump();
+    if (done_between) lcd_.Done();
+    ASSERT_TRUE(lcd_.Init());
+    Pump();
+    EXPECT_FALSE(::IsZoomed(window)) << done_between;
+    ::GetWindowRect(window, &frame);
+    EXPECT_EQ(frame.right - frame.left, laid_out.cx) << done_between;
+    EXPECT_EQ(frame.bottom - frame.top, laid_out.cy) << done_between;
+    EXPECT_TRUE(Within(frame, WorkArea())) << done_between;
+  }
+}
+
 TEST_F(VirtualDisplayWin32, HugeDisplayStaysOnTheScreenAndScrolls) {
   lcd_.SetSizeX(255);
   lcd_.SetSizeY(255);

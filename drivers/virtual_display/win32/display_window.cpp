@@ -105,6 +105,11 @@ Win32DisplayView::~Win32DisplayView() {
 bool Win32DisplayView::Open(std::string& why_not) {
   if (!frame_ && !Create(why_not)) return false;
   const bool was_visible = ::IsWindowVisible(frame_);
+  // Init lays the window out for its display: a window a person maximised or minimised is
+  // given its normal size back first.
+  if (was_visible && (::IsZoomed(frame_) || ::IsIconic(frame_))) {
+    ::ShowWindow(frame_, SW_SHOWNOACTIVATE);
+  }
   canvas_ = PanelCanvas();  // a new size: nothing kept is of use
   scroll_x_ = scroll_y_ = 0;
   ::SetWindowTextW(frame_, Wide(display_.Title()).c_str());
@@ -119,7 +124,10 @@ bool Win32DisplayView::Open(std::string& why_not) {
 
 void Win32DisplayView::Hide() {
   show_pending_ = false;
-  if (frame_) ::ShowWindow(frame_, SW_HIDE);
+  if (!frame_) return;
+  // Hidden in its normal size, so that the next Init shows it laid out rather than maximised.
+  if (::IsZoomed(frame_) || ::IsIconic(frame_)) ::ShowWindow(frame_, SW_SHOWNOACTIVATE);
+  ::ShowWindow(frame_, SW_HIDE);
 }
 
 void Win32DisplayView::Changed() {
@@ -245,14 +253,13 @@ void Win32DisplayView::Layout(bool place) {
 
   const int client_width = std::max(panel_width, log_width) + 2 * margin;
   const int client_height = margin + panel_height + margin + heading_height + log_height + margin;
-  ::MoveWindow(panel_, (client_width - panel_width) / 2, margin, panel_width, panel_height, FALSE);
-  ::MoveWindow(heading_, margin, 2 * margin + panel_height, client_width - 2 * margin,
-               heading_height, FALSE);
-  ::MoveWindow(log_, margin, 2 * margin + panel_height + heading_height, client_width - 2 * margin,
-               log_height, FALSE);
+  panel_width_ = panel_width;
+  panel_height_ = panel_height;
+  Arrange(client_width, client_height);
 
   const int width = client_width + (chrome.right - chrome.left);
   const int height = client_height + (chrome.bottom - chrome.top);
+  least_frame_ = {width, height};
   RECT frame;
   ::GetWindowRect(frame_, &frame);
   int x = frame.left;
@@ -270,6 +277,18 @@ void Win32DisplayView::Layout(bool place) {
     ::SetWindowPos(frame_, nullptr, x, y, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
     ::InvalidateRect(frame_, nullptr, TRUE);
   }
+}
+
+void Win32DisplayView::Arrange(int client_width, int client_height) {
+  const int margin = ::MulDiv(kMargin, dpi_, 96);
+  const int heading_height = ::MulDiv(16, dpi_, 96);
+  const int log_top = 2 * margin + panel_height_ + heading_height;
+  ::MoveWindow(panel_, std::max(margin, (client_width - panel_width_) / 2), margin, panel_width_,
+               panel_height_, FALSE);
+  ::MoveWindow(heading_, margin, 2 * margin + panel_height_, client_width - 2 * margin,
+               heading_height, FALSE);
+  ::MoveWindow(log_, margin, log_top, client_width - 2 * margin,
+               std::max(0, client_height - margin - log_top), FALSE);
 }
 
 LRESULT CALLBACK Win32DisplayView::FrameProc(HWND window, UINT message, WPARAM wparam,
@@ -304,6 +323,19 @@ LRESULT Win32DisplayView::OnFrameMessage(UINT message, WPARAM wparam, LPARAM lpa
     case WM_DRAWITEM:
       DrawLogLine(*reinterpret_cast<const DRAWITEMSTRUCT*>(lparam));
       return TRUE;
+    case WM_SIZE:
+      // A person may make the window larger (the log grows) but not smaller than laid out.
+      if (wparam != SIZE_MINIMIZED) {
+        Arrange(LOWORD(lparam), HIWORD(lparam));
+        ::InvalidateRect(frame_, nullptr, TRUE);
+      }
+      return 0;
+    case WM_GETMINMAXINFO:
+      if (least_frame_.cx > 0) {
+        auto& limits = *reinterpret_cast<MINMAXINFO*>(lparam);
+        limits.ptMinTrackSize = {least_frame_.cx, least_frame_.cy};
+      }
+      return 0;
     case WM_CLOSE:
       // Closing hides it; the next Init shows it again.
       Hide();

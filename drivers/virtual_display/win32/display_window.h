@@ -35,6 +35,9 @@ class Win32DisplayView : public DisplayView {
   bool Create(std::string& why_not);
   // Sizes the window for the display's current size; `place` puts it beside the host's window.
   void Layout(bool place);
+  // Puts the panel, the heading and the log in a client area of that size: the panel keeps its
+  // size, centred; the log takes the rest.
+  void Arrange(int client_width, int client_height);
   void PaintPanel();
   void ScrollPanel(int bar, WORD request);
   void CatchUpLog();
@@ -53,6 +56,11 @@ class Win32DisplayView : public DisplayView {
   HFONT font_ = nullptr;
   HFONT log_font_ = nullptr;
   int dpi_ = 96;
+  // The panel's size as laid out, and the least the window may be resized to: the panel and the
+  // log at its designed height.
+  int panel_width_ = 0;
+  int panel_height_ = 0;
+  SIZE least_frame_{0, 0};
   PanelCanvas canvas_;
   int scroll_x_ = 0;
   int scroll_y_ = 0;
