@@ -9,7 +9,8 @@ scripts/install-deps.sh xdotool imagemagick
 display=:97
 Xvfb "$display" -screen 0 1280x800x24 >/dev/null 2>&1 &
 xvfb=$!
-trap 'kill "$demo" "$xvfb" 2>/dev/null || true' EXIT
+demo=
+trap 'kill $demo "$xvfb" 2>/dev/null || true' EXIT
 export DISPLAY=$display
 sleep 1
 

@@ -42,8 +42,9 @@ cmake -S examples/driver -B build/kit/dev-driver -G Ninja -DCMAKE_PREFIX_PATH="$
   -DCMAKE_C_FLAGS="-Wall -Wextra -Werror" >/dev/null
 cmake --build build/kit/dev-driver >/dev/null
 build/dev/bin/quorvel-check build/kit/dev-driver/example_driver.dll
-gcc -shared -fPIC -Wall -Wextra -Werror \
-  $(PKG_CONFIG_PATH="$PWD/build/kit/dev/lib/pkgconfig" pkg-config --cflags quorvel) \
+# pkg-config escapes its output for the shell (a space in the prefix comes as "\ ").
+eval "kit_cflags=($(PKG_CONFIG_PATH="$PWD/build/kit/dev/lib/pkgconfig" pkg-config --cflags quorvel))"
+gcc -shared -fPIC -Wall -Wextra -Werror "${kit_cflags[@]}" \
   -o build/kit/pkg-config-driver.dll examples/driver/example_driver.c
 build/dev/bin/quorvel-check --inspect build/kit/pkg-config-driver.dll >/dev/null
 cmake -S examples/driver -B build/kit/win32-driver -G Ninja \
