@@ -472,6 +472,17 @@ Report RunChecks(const Options& options) {
     }
     for (const auto& [entry, bytes] : t.stack_faults) {
       run.passed = false;
+      if (bytes < 0) {
+        // A stdcall entry point declared with more or wider parameters than the contract's.
+        run.details.push_back(entry + " removed " + std::to_string(-static_cast<long long>(bytes)) +
+                              " bytes more than its arguments from the stack");
+        if (run.fix.empty()) {
+          run.fix =
+              "declare each entry point with the contract's parameters and their widths, as "
+              "quorvel/displaydll.h gives them";
+        }
+        continue;
+      }
       run.details.push_back(entry + " is not stdcall: it left " + std::to_string(bytes) +
                             " bytes on the stack");
       if (run.fix.empty()) {

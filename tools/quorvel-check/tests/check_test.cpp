@@ -140,6 +140,12 @@ const FixtureCase kFixtures[] = {
      "the contract is stdcall: declare the entry points with __stdcall"},
     {"faulty_decorated", "entry points", "exported decorated as DISPLAYDLL_Init@16",
      "link with -Wl,--kill-at"},
+    {"odd_wide_position", "contract run",
+     "DISPLAYDLL_SetPosition removed 4 bytes more than its arguments from the stack",
+     "declare each entry point with the contract's parameters and their widths"},
+#else
+    // Elsewhere the caller clears its own arguments: a wider parameter goes unseen.
+    {"odd_wide_position", "", "", ""},
 #endif
 };
 

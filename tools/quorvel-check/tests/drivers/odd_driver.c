@@ -1,6 +1,7 @@
 /* Drivers that meet the contract in their entry points but do something around them that the
  * checker has to see through: print to standard output, write to the checker's channel, crash or
- * hang in their start-up or clean-up code, start a helper process. Which is a build option. */
+ * hang in their start-up or clean-up code, start a helper process; or, in one, a parameter wider
+ * than the contract's. Which is a build option. */
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -111,7 +112,13 @@ DISPLAYDLL_API(void) DISPLAYDLL_Write(const char* text) {
 #endif
 }
 
+#ifdef ODD_WIDE_POSITION
+/* A column wider than the contract's: as stdcall it takes 4 bytes more off the stack than the
+ * host put there. */
+DISPLAYDLL_API(void) DISPLAYDLL_SetPosition(int64_t column, int32_t row) {
+#else
 DISPLAYDLL_API(void) DISPLAYDLL_SetPosition(int32_t column, int32_t row) {
+#endif
   (void)column;
   (void)row;
   Chatter("SetPosition");
