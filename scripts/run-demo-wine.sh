@@ -10,6 +10,8 @@ cmake --build --preset win32-release
 stage=build/win32-release/stage
 rm -rf "$stage"
 cmake --install build/win32-release --prefix "$stage" >/dev/null
+source scripts/hand-to-owner.sh
+hand_build_to_owner
 
 # No prompts to install wine's .NET and HTML engines: the program needs neither.
 export WINEDEBUG="${WINEDEBUG:--all}" WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=}"

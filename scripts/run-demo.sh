@@ -7,4 +7,6 @@ cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 cmake --preset release >/dev/null
 cmake --build --preset release
+source scripts/hand-to-owner.sh
+hand_build_to_owner
 exec build/release/bin/QuorvelDemo

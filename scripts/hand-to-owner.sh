@@ -1,0 +1,10 @@
+# Sourced by the scripts that build. Started as root (sudo, su) in a checkout that another user
+# owns, they hand what they built to that user, so that later runs without root can use and
+# rebuild it ("Permission denied" on build/ otherwise).
+hand_build_to_owner() {
+  local owner
+  owner=$(stat -c %u:%g .)
+  if [ "$(id -u)" -eq 0 ] && [ "${owner%%:*}" != 0 ] && [ -d build ]; then
+    chown -R "$owner" build
+  fi
+}
