@@ -26,6 +26,36 @@ int Fail(const std::string& message) {
   return 1;
 }
 
+// What the program's own options ask for, read from a parsed command line; 0, or the exit
+// status once the mistake is told.
+struct Request {
+  std::string driverFolder;
+  std::unique_ptr<app::TCallJournal> journal;
+};
+
+int Read(const QCommandLineParser& parser, const QCommandLineOption& log,
+         const QCommandLineOption& driverDir, Request& request) {
+  if (!parser.positionalArguments().isEmpty()) {
+    return Fail("Unexpected argument \"" +
+                parser.positionalArguments().constFirst().toLocal8Bit().toStdString() + "\".");
+  }
+  if (parser.isSet(driverDir)) {
+    std::string error;
+    request.driverFolder =
+        app::DriverFolder(QFile::encodeName(parser.value(driverDir)).toStdString(), error);
+    if (request.driverFolder.empty()) return Fail(error);
+  }
+  if (parser.isSet(log)) {
+    const std::string path = QFile::encodeName(parser.value(log)).toStdString();
+    std::string error;
+    request.journal = app::TCallJournal::Open(path, error);
+    if (!request.journal) {
+      return Fail("Could not write the call journal \"" + path + "\": " + error);
+    }
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -38,11 +68,14 @@ int main(int argc, char* argv[]) {
   parser.addOption(log);
   parser.addOption(driverDir);
 
-  // --help and --version are answered before the application exists, so that they need no
-  // display. Anything else, Qt's own options among it, is read once it does.
+  // The command line is read before the application exists, so that --help, --version and a
+  // mistake in the program's own options need no display. A line with Qt's own options in it
+  // is read once the application has taken those.
   QStringList arguments;
   for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
-  if (parser.parse(arguments)) {
+  const bool readBefore = parser.parse(arguments);
+  Request request;
+  if (readBefore) {
     if (parser.isSet(help)) {
       // Without an application the parser cannot name the program.
       const QString program = QFileInfo(arguments.value(0)).fileName();
@@ -57,36 +90,22 @@ int main(int argc, char* argv[]) {
       std::printf("%s\n", app::VersionText().c_str());
       return 0;
     }
+    if (const int status = Read(parser, log, driverDir, request)) return status;
   }
 
   demo::TFontWarmUp fontWarmUp;
   QApplication application(argc, argv);
   QApplication::setApplicationVersion(demo::ToQString(app::ProgramVersion()));
-  parser.process(application);  // ends the program, saying why, on an unknown option
-  if (!parser.positionalArguments().isEmpty()) {
-    return Fail("Unexpected argument \"" +
-                parser.positionalArguments().constFirst().toLocal8Bit().toStdString() + "\".");
-  }
-  std::string driverFolder;
-  if (parser.isSet(driverDir)) {
-    std::string error;
-    driverFolder =
-        app::DriverFolder(QFile::encodeName(parser.value(driverDir)).toStdString(), error);
-    if (driverFolder.empty()) return Fail(error);
-  }
-  std::unique_ptr<app::TCallJournal> journal;
-  if (parser.isSet(log)) {
-    const std::string path = QFile::encodeName(parser.value(log)).toStdString();
-    std::string error;
-    journal = app::TCallJournal::Open(path, error);
-    if (!journal) return Fail("Could not write the call journal \"" + path + "\": " + error);
+  if (!readBefore) {
+    parser.process(application);  // ends the program, saying why, on an unknown option
+    if (const int status = Read(parser, log, driverDir, request)) return status;
   }
 
   fontWarmUp.Wait();
   demo::SetUpApplication();
   demo::TMainForm MainForm;
-  if (!driverFolder.empty()) MainForm.SetDriverFolder(driverFolder);
-  MainForm.SetCallJournal(journal.get());
+  if (!request.driverFolder.empty()) MainForm.SetDriverFolder(request.driverFolder);
+  MainForm.SetCallJournal(request.journal.get());
   MainForm.show();
   return QApplication::exec();
 }

@@ -29,38 +29,45 @@ class ProgramTest : public QObject {
  private slots:
   void answersOrRefuses_data() {
     QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("needsDisplay");
     QTest::addColumn<int>("exitCode");
     QTest::addColumn<QString>("outStarts");
     QTest::addColumn<QString>("errEnds");
 
-    QTest::newRow("version") << QStringList{"--version"} << 0
+    QTest::newRow("version") << QStringList{"--version"} << false << 0
                              << QStringLiteral("QuorvelDemo " QUORVEL_VERSION_TEXT "\n") << "";
-    QTest::newRow("help") << QStringList{"--help"} << 0
+    QTest::newRow("help") << QStringList{"--help"} << false << 0
                           << QStringLiteral(
                                  "Usage: QuorvelDemo [options]\n"
                                  "A test bench for character-display drivers.\n")
                           << "";
-    QTest::newRow("unknown option") << QStringList{"--logfile", "x"} << 1 << ""
-                                    << "QuorvelDemo: Unknown option 'logfile'.\n";
-    QTest::newRow("stray argument") << QStringList{"driver.dll"} << 1 << ""
+    QTest::newRow("stray argument") << QStringList{"driver.dll"} << false << 1 << ""
                                     << "QuorvelDemo: Unexpected argument \"driver.dll\".\n";
-    QTest::newRow("no such folder") << QStringList{"--driver-dir", "/no/such/folder"} << 1 << ""
-                                    << "QuorvelDemo: No such folder: \"/no/such/folder\".\n";
+    QTest::newRow("no such folder")
+        << QStringList{"--driver-dir", "/no/such/folder"} << false << 1 << ""
+        << "QuorvelDemo: No such folder: \"/no/such/folder\".\n";
     QTest::newRow("unwritable journal")
-        << QStringList{"--log", "/no/such/folder/calls.log"} << 1 << ""
+        << QStringList{"--log", "/no/such/folder/calls.log"} << false << 1 << ""
         << "QuorvelDemo: Could not write the call journal \"/no/such/folder/calls.log\": No such "
            "file or directory\n";
+    // An option the program does not know may be Qt's: it is told once Qt has taken its own.
+    QTest::newRow("unknown option") << QStringList{"--logfile", "x"} << true << 1 << ""
+                                    << "QuorvelDemo: Unknown option 'logfile'.\n";
+    QTest::newRow("Qt's option and no such folder")
+        << QStringList{"-platform", "offscreen", "--driver-dir", "/no/such/folder"} << true << 1
+        << ""
+        << "QuorvelDemo: No such folder: \"/no/such/folder\".\n";
   }
 
-  // --help and --version need no display: the platform named here could not start.
+  // What needs no display is answered with none: the platform named here could not start.
   void answersOrRefuses() {
     QFETCH(QStringList, arguments);
+    QFETCH(bool, needsDisplay);
     QFETCH(int, exitCode);
     QFETCH(QString, outStarts);
     QFETCH(QString, errEnds);
-    const bool needsNoDisplay = exitCode == 0;
-    const Run run = Start(arguments, needsNoDisplay ? QStringList{"QT_QPA_PLATFORM=none-such"}
-                                                    : QStringList{"QT_QPA_PLATFORM=offscreen"});
+    const Run run = Start(arguments, needsDisplay ? QStringList{"QT_QPA_PLATFORM=offscreen"}
+                                                  : QStringList{"QT_QPA_PLATFORM=none-such"});
     QCOMPARE(run.exitCode, exitCode);
     QCOMPARE(run.out.left(outStarts.size()), outStarts);
     QCOMPARE(run.err.right(errEnds.size()), errEnds);
