@@ -41,17 +41,18 @@ done
 desktop-file-validate build/kit/dev/share/applications/quorvel-demo.desktop
 appstreamcli validate --no-net build/kit/dev/share/metainfo/org.quorvel.QuorvelDemo.metainfo.xml
 cmake -S examples/driver -B build/kit/dev-driver -G Ninja -DCMAKE_PREFIX_PATH="$PWD/build/kit/dev" \
-  -DCMAKE_C_FLAGS="-Wall -Wextra -Werror" >/dev/null
+  -DCMAKE_C_FLAGS="-Wall -Wextra -Wmissing-prototypes -Werror" >/dev/null
 cmake --build build/kit/dev-driver >/dev/null
 build/dev/bin/quorvel-check build/kit/dev-driver/example_driver.dll
 # pkg-config escapes its output for the shell (a space in the prefix comes as "\ ").
 eval "kit_cflags=($(PKG_CONFIG_PATH="$PWD/build/kit/dev/lib/pkgconfig" pkg-config --cflags quorvel))"
-gcc -shared -fPIC -Wall -Wextra -Werror "${kit_cflags[@]}" \
+gcc -shared -fPIC -Wall -Wextra -Wmissing-prototypes -Werror "${kit_cflags[@]}" \
   -o build/kit/pkg-config-driver.dll examples/driver/example_driver.c
 build/dev/bin/quorvel-check --inspect build/kit/pkg-config-driver.dll >/dev/null
 cmake -S examples/driver -B build/kit/win32-driver -G Ninja \
   -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/toolchain-mingw-i686.cmake" \
-  -DQuorvel_DIR="$PWD/build/kit/win32/lib/cmake/Quorvel" -DCMAKE_C_FLAGS="-Wall -Wextra -Werror" \
+  -DQuorvel_DIR="$PWD/build/kit/win32/lib/cmake/Quorvel" \
+  -DCMAKE_C_FLAGS="-Wall -Wextra -Wmissing-prototypes -Werror" \
   >/dev/null
 cmake --build build/kit/win32-driver >/dev/null
 wine build/win32/bin/quorvel-check.exe "$(winepath -w build/kit/win32-driver/example_driver.dll)"

@@ -1,5 +1,8 @@
 // Drivers with one fault each, as their authors get them wrong, for the checker's suites. The
 // three required entry points and DISPLAYDLL_CustomCharIndex; which fault is a build option.
+#ifdef QUORVEL_FAULT_CXX_NAMES
+#define DISPLAYDLL_NO_PROTOTYPES  // the header's declarations would give the C names
+#endif
 #include <cstdint>
 #include <thread>
 

@@ -1,5 +1,8 @@
 // A display driver for the test suites: it shows nothing and records every call it receives,
 // with each argument exactly as it arrived (full 32-bit values, so widths are visible).
+#if defined(QUORVEL_REC_CDECL)
+#define DISPLAYDLL_NO_PROTOTYPES  // declared against the contract on purpose, below
+#endif
 #include <string>
 
 #include "quorvel/call_text.h"

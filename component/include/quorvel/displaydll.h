@@ -103,6 +103,35 @@
 DISPLAYDLL_ENTRY_POINTS(DISPLAYDLL_DECLARE_TYPE)
 #undef DISPLAYDLL_DECLARE_TYPE
 
+/* The entry points' own types, for declaring them. */
+#define DISPLAYDLL_DECLARE_FUNCTION_TYPE(name, result, params) \
+  typedef result DISPLAYDLL_CALL DISPLAYDLL_##name##_Type params;
+DISPLAYDLL_ENTRY_POINTS(DISPLAYDLL_DECLARE_FUNCTION_TYPE)
+#undef DISPLAYDLL_DECLARE_FUNCTION_TYPE
+
+/* Declarations of the entry points whose signatures the contract fixes, so that a definition
+ * that differs (a wider or missing parameter, a missing DISPLAYDLL_CALL, no extern "C") fails to
+ * compile rather than at run time. A driver's own DISPLAYDLL_ReadKey, DISPLAYDLL_SetGPO and
+ * DISPLAYDLL_SetFan are not declared. Define DISPLAYDLL_NO_PROTOTYPES before including this
+ * header to leave the declarations out. */
+#ifndef DISPLAYDLL_NO_PROTOTYPES
+#define DISPLAYDLL_DECLARE(name) \
+  DISPLAYDLL_EXTERN_C DISPLAYDLL_EXPORT DISPLAYDLL_##name##_Type DISPLAYDLL_##name;
+DISPLAYDLL_DECLARE(Init)
+DISPLAYDLL_DECLARE(DriverName)
+DISPLAYDLL_DECLARE(Usage)
+DISPLAYDLL_DECLARE(DefaultParameters)
+DISPLAYDLL_DECLARE(Done)
+DISPLAYDLL_DECLARE(SetBacklight)
+DISPLAYDLL_DECLARE(SetContrast)
+DISPLAYDLL_DECLARE(SetBrightness)
+DISPLAYDLL_DECLARE(Write)
+DISPLAYDLL_DECLARE(SetPosition)
+DISPLAYDLL_DECLARE(CustomChar)
+DISPLAYDLL_DECLARE(CustomCharIndex)
+#undef DISPLAYDLL_DECLARE
+#endif
+
 /* Slot numbers, in the order above. */
 #define DISPLAYDLL_DECLARE_SLOT(name, result, params) DISPLAYDLL_SLOT_##name,
 enum DISPLAYDLL_Slot { DISPLAYDLL_ENTRY_POINTS(DISPLAYDLL_DECLARE_SLOT) DISPLAYDLL_SLOT_COUNT };

@@ -2,6 +2,9 @@
  * checker has to see through: print to standard output, write to the checker's channel, crash or
  * hang in their start-up or clean-up code, start a helper process; or, in one, a parameter wider
  * than the contract's. Which is a build option. */
+#ifdef ODD_WIDE_POSITION
+#define DISPLAYDLL_NO_PROTOTYPES /* declared against the contract on purpose */
+#endif
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
