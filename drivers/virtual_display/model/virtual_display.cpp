@@ -1,5 +1,7 @@
 #include "virtual_display.h"
 
+#include "panel_renderer.h"
+
 #include "quorvel/call_text.h"
 
 namespace quorvel::virtual_display {
@@ -37,6 +39,12 @@ bool VirtualDisplay::Init(std::uint32_t columns, std::uint32_t rows, const char*
   }
   settings_ = parsed.settings;
   model_.Open(static_cast<int>(columns), static_cast<int>(rows));
+  const int drawn_scale = PanelGeometry(model_.Columns(), model_.Rows(), settings_.scale).Scale();
+  if (drawn_scale != settings_.scale) {
+    Record("  drawn at scale=" + std::to_string(drawn_scale) +
+           ": at scale=" + std::to_string(settings_.scale) + " the panel would be over " +
+           std::to_string(PanelGeometry::kMaxSide) + " pixels a side");
+  }
   std::string why_not;
   const bool shown = view_->Open(why_not);
   if (!shown) Record("  failed: " + why_not);
@@ -100,7 +108,11 @@ void VirtualDisplay::SetPosition(std::int32_t column, std::int32_t row) {
 
 void VirtualDisplay::CustomChar(std::int32_t number, const std::uint8_t* rows) {
   Record(CallText(DriverCall(DISPLAYDLL_SLOT_CustomChar, number, rows)));
-  if (!model_.DefineCustom(number, rows)) Record("  ignored: number must be 1..8");
+  if (!rows) {
+    Record("  ignored: no rows given");
+  } else if (!model_.DefineCustom(number, rows)) {
+    Record("  ignored: number must be 1..8");
+  }
   Changed();
 }
 

@@ -33,10 +33,16 @@ ScreenRect ToScreenRect(const QRect& rect) {
   return {rect.x(), rect.y(), rect.width(), rect.height()};
 }
 
-// The host's window: the first other top-level window shown.
+// The host's window: the active one (the host's window was just used to press Init), else the
+// first other ordinary window shown; never a popup, a tool tip or this window.
 QWidget* Host(const QWidget* own) {
+  const auto usable = [own](QWidget* window) {
+    return window && window != own && window->isVisible() && !window->isMinimized() &&
+           (window->windowType() == Qt::Window || window->windowType() == Qt::Dialog);
+  };
+  if (QWidget* active = QApplication::activeWindow(); usable(active)) return active;
   for (QWidget* host : QApplication::topLevelWidgets()) {
-    if (host != own && host->isVisible() && !host->isMinimized()) return host;
+    if (usable(host)) return host;
   }
   return nullptr;
 }
@@ -95,10 +101,10 @@ void DisplayWindow::Reopen() {
   panel_->setFixedSize(geometry.Width(), geometry.Height());
   setWindowTitle(QString::fromStdString(display_.Title()));
 
-  // As large as the panel, but no larger than the room beside the host.
-  QScreen* screen = QGuiApplication::primaryScreen();
-  const QRect available = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+  // As large as the panel, but no larger than the room beside the host, on the host's screen.
   QWidget* host = Host(this);
+  QScreen* screen = host ? host->screen() : QGuiApplication::primaryScreen();
+  const QRect available = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
   std::optional<ScreenRect> host_frame;
   if (host) host_frame = ToScreenRect(host->frameGeometry());
   const ScreenRect room = RoomBesideHost(
@@ -114,7 +120,10 @@ void DisplayWindow::Reopen() {
                         std::min(geometry.Height() + (scrolls_across ? bar : 0), most_high));
   adjustSize();
 
-  const QSize size = frameGeometry().size();
+  // Until it is first shown the window has no frame: the host's, from the same window manager,
+  // stands in for it.
+  QSize size = frameGeometry().size();
+  if (host && size == this->size()) size += host->frameGeometry().size() - host->geometry().size();
   if (!isVisible()) {
     if (host) setWindowIcon(host->windowIcon());
     const ScreenRect placed = PlaceBesideHost(room, host_frame, {size.width(), size.height()});

@@ -52,6 +52,30 @@ TEST(Font, GlyphsStayWithinFiveColumnsAndDiffer) {
   EXPECT_EQ(FontGlyph(' ')->at(3), 0);
 }
 
+// An accented small letter stands on the line its base letter stands on: row 7 is for
+// descenders only.
+TEST(Font, AccentedSmallLettersStandOnTheirBaseLettersLine) {
+  const auto lowest_row = [](const Glyph& glyph) {
+    int lowest = -1;
+    for (int row = 0; row < 8; ++row) {
+      if (glyph[static_cast<std::size_t>(row)] != 0) lowest = row;
+    }
+    return lowest;
+  };
+  const struct {
+    unsigned char first, last;
+    char base;
+  } letters[] = {{0xE0, 0xE5, 'a'}, {0xE8, 0xEB, 'e'}, {0xEC, 0xEF, 'i'}, {0xF1, 0xF1, 'n'},
+                 {0xF2, 0xF6, 'o'}, {0xF9, 0xFC, 'u'}, {0xFD, 0xFD, 'y'}, {0xFF, 0xFF, 'y'}};
+  for (const auto& letter : letters) {
+    const int base = lowest_row(*FontGlyph(static_cast<unsigned char>(letter.base)));
+    for (int code = letter.first; code <= letter.last; ++code) {
+      EXPECT_EQ(lowest_row(*FontGlyph(static_cast<unsigned char>(code))), base)
+          << std::hex << code << " against " << letter.base;
+    }
+  }
+}
+
 TEST(DisplayModel, WritesAtTheCursorAndClipsPastTheRowEnd) {
   DisplayModel model;
   model.Open(8, 2);
@@ -393,7 +417,23 @@ TEST(CallLog, CutsHugeLinesAndSaysHowLongTheyWere) {
   log.Append(std::string(1000000, 'x'));
   const std::string& line = log.Lines().back();
   EXPECT_EQ(line.substr(0, CallLog::kLongestLine), std::string(CallLog::kLongestLine, 'x'));
-  EXPECT_EQ(line.substr(CallLog::kLongestLine), "... (1000000 characters in all)");
+  EXPECT_EQ(line.substr(CallLog::kLongestLine),
+            "... (cut: the whole line is 1000000 characters long)");
+}
+
+// A cut that would fall inside a \xNN escape is made before it, for every place it may fall.
+TEST(CallLog, CutsBeforeAnEscapeRatherThanThroughIt) {
+  for (std::size_t lead = 0; lead < 4; ++lead) {
+    std::string text(lead, 'a');
+    while (text.size() < 3 * CallLog::kLongestLine) text += "\\x01";
+    CallLog log;
+    log.Append(text);
+    const std::string& line = log.Lines().back();
+    const std::string kept = line.substr(0, line.find("... (cut:"));
+    EXPECT_LE(kept.size(), CallLog::kLongestLine) << lead;
+    EXPECT_GT(kept.size(), CallLog::kLongestLine - 4) << lead;
+    EXPECT_EQ((kept.size() - lead) % 4, 0u) << lead;  // only whole escapes kept
+  }
 }
 
 // A view that records what the driver asked of it.
@@ -426,6 +466,7 @@ TEST(VirtualDisplay, CallsUpdateTheModelLogAndTellTheWindow) {
   display.Write("ab\x01");
   const std::uint8_t rows[8] = {1, 2, 3, 4, 5, 6, 7, 8};
   display.CustomChar(9, rows);
+  display.CustomChar(3, nullptr);
   display.SetBacklight(0x100);  // only the low byte counts: off
   EXPECT_FALSE(display.Model().backlight);
   display.Done();
@@ -436,10 +477,13 @@ TEST(VirtualDisplay, CallsUpdateTheModelLogAndTellTheWindow) {
   const std::vector<std::string> expected = {
       "Init(300, 2, \"scale=9\")",
       "  bad parameters (scale must be 1..8, not \"9\"); using scale=3;scheme=blue-white",
+      "  drawn at scale=2: at scale=3 the panel would be over 4096 pixels a side",
       "SetPosition(2, 1)",
       "Write(\"ab\\x01\")",
       "CustomChar(9, [1, 2, 3, 4, 5, 6, 7, 8])",
       "  ignored: number must be 1..8",
+      "CustomChar(3, null)",
+      "  ignored: no rows given",
       "SetBacklight(256)",
       "Done()"};
   EXPECT_EQ(std::vector<std::string>(display.Log().Lines().begin(), display.Log().Lines().end()),

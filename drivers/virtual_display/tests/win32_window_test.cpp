@@ -335,6 +335,31 @@ TEST_F(VirtualDisplayWin32, ResizedByHandTheLogFollowsAndNothingIsCutOff) {
   }
 }
 
+// A host that destroys the window, even with a log catch-up still on its way: the next Init
+// shows a new window with the whole log.
+TEST_F(VirtualDisplayWin32, DestroyedWindowComesBackWhole) {
+  lcd_.SetSizeX(16);
+  lcd_.SetSizeY(2);
+  ASSERT_TRUE(lcd_.Init());
+  Pump();
+  lcd_.WriteAt(0, 0, "gone");  // its catch-up is posted, not yet handled
+  ASSERT_TRUE(::DestroyWindow(DisplayWindow()));
+  Pump();
+  EXPECT_EQ(DisplayWindow(), nullptr);
+  ASSERT_TRUE(lcd_.Init());
+  Pump();
+  HWND window = DisplayWindow();
+  ASSERT_NE(window, nullptr);
+  EXPECT_TRUE(::IsWindowVisible(window));
+  const std::vector<std::string> lines = LogLines();
+  EXPECT_EQ(lines.back(), "CustomCharIndex(8)");  // the last call of the second Init
+  const auto gone = std::find(lines.begin(), lines.end(), "Write(\"gone\")");
+  ASSERT_NE(gone, lines.end());
+  EXPECT_NE(std::find(gone, lines.end(), "Init(16, 2, \"\")"), lines.end());
+  HWND heading = Child(window, L"Static");
+  EXPECT_EQ(Text(heading).rfind(L"Calls received", 0), 0u);
+}
+
 TEST_F(VirtualDisplayWin32, HugeDisplayStaysOnTheScreenAndScrolls) {
   lcd_.SetSizeX(255);
   lcd_.SetSizeY(255);

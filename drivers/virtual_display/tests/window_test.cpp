@@ -8,7 +8,9 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "model/display_model.h"
 #include "model/panel_renderer.h"
@@ -161,6 +163,49 @@ class VirtualDisplayTest : public QObject {
                                                          .arg(frame.width())
                                                          .arg(frame.height())));
     }
+    lcd.Done();
+  }
+
+  // Beside the window Init was pressed in, whatever else is shown: a tool tip, another window.
+  void opensBesideTheHostWhateverElseIsShown() {
+    const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+    // Several of each, so that no order of the application's list of windows hides a wrong pick.
+    std::vector<std::unique_ptr<QWidget>> others;
+    for (int i = 0; i < 4; ++i) {
+      others.push_back(std::make_unique<QWidget>(nullptr, Qt::ToolTip));
+      others.back()->setGeometry(available.right() - 150, available.bottom() - 60 - 40 * i, 100,
+                                 30);
+      others.push_back(std::make_unique<QWidget>());
+      others.back()->setGeometry(available.right() - 320 - 10 * i, available.bottom() - 260, 300,
+                                 200);
+    }
+    for (auto& other : others) other->show();
+    QWidget host;
+    host.setWindowTitle(QStringLiteral("host"));
+    host.setGeometry(10, 10, 300, 200);
+    host.show();
+    host.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&host));
+    quorvel::TQuorvel lcd;
+    lcd.SetDLLName(DriverPath());
+    lcd.SetSizeX(16);
+    lcd.SetSizeY(2);
+    lcd.SetStartParam("scale=3");
+    QVERIFY(lcd.Init());
+    QCoreApplication::processEvents();
+    QWidget* window = DriverWindow();
+    QVERIFY(window && window->isVisible());
+    const QRect frame = window->frameGeometry();
+    QVERIFY2(frame.left() > host.frameGeometry().right() &&
+                 frame.left() < host.frameGeometry().right() + 40 &&
+                 frame.top() == host.frameGeometry().top(),
+             qPrintable(QStringLiteral("%1,%2 beside a host at %3,%4 %5x%6")
+                            .arg(frame.x())
+                            .arg(frame.y())
+                            .arg(host.frameGeometry().x())
+                            .arg(host.frameGeometry().y())
+                            .arg(host.frameGeometry().width())
+                            .arg(host.frameGeometry().height())));
     lcd.Done();
   }
 

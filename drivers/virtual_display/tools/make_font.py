@@ -141,7 +141,7 @@ caps = [('\xc0','A','grave'),('\xc1','A','acute'),('\xc2','A','circ'),('\xc3','A
         ('\xd9','U','grave'),('\xda','U','acute'),('\xdb','U','circ'),('\xdc','U','uml'),('\xdd','Y','acute')]
 for code, base, acc in caps: G[code] = capital(base, acc)
 G['\xc7'] = cedilla('C', True)
-DOTLESS_I = ['.....','.....','.....','.##..','..#..','..#..','..#..','.###.']
+DOTLESS_I = ['.....','.....','.##..','..#..','..#..','..#..','.###.','.....']
 G['\x01i'] = DOTLESS_I
 smalls = [('\xe0','a','grave'),('\xe1','a','acute'),('\xe2','a','circ'),('\xe3','a','tilde'),('\xe4','a','uml'),('\xe5','a','ring'),
           ('\xe8','e','grave'),('\xe9','e','acute'),('\xea','e','circ'),('\xeb','e','uml'),

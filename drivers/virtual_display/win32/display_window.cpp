@@ -297,7 +297,14 @@ LRESULT CALLBACK Win32DisplayView::FrameProc(HWND window, UINT message, WPARAM w
   if (message == WM_NCCREATE && view) view->frame_ = window;
   if (!view) return ::DefWindowProcW(window, message, wparam, lparam);
   if (message == WM_NCDESTROY) {
+    // Destroyed from outside (the host may destroy every window it finds): the next Init makes
+    // the window anew, so nothing kept for this one may hold it back.
     view->frame_ = view->panel_ = view->heading_ = view->log_ = nullptr;
+    view->canvas_ = PanelCanvas();
+    view->lines_shown_ = 0;
+    view->log_extent_ = 0;
+    view->heading_shown_.clear();
+    view->panel_invalid_ = view->catch_up_posted_ = view->show_pending_ = false;
     return ::DefWindowProcW(window, message, wparam, lparam);
   }
   return view->OnFrameMessage(message, wparam, lparam);
