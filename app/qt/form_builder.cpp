@@ -1,13 +1,11 @@
 #include "form_builder.h"
 
-#include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFontDatabase>
 #include <QGroupBox>
 #include <QIcon>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -16,14 +14,13 @@
 #include <QSlider>
 #include <QStyle>
 #include <QStyleFactory>
-#include <QStyledItemDelegate>
 #include <QToolButton>
 #include <algorithm>
 #include <limits>
 #include <map>
-#include <optional>
 #include <vector>
 
+#include "classic_controls.h"
 #include "classic_style.h"
 #include "exit_when_shown.h"
 #include "quorvel/app/form_layout.h"
@@ -53,129 +50,6 @@ QIcon CellIcon() {
   icon.addPixmap(down, QIcon::Active, QIcon::On);
   return icon;
 }
-
-// The list's rows: the designed item height, or the font's height where that is more.
-class DropDownItemDelegate : public QStyledItemDelegate {
- public:
-  using QStyledItemDelegate::QStyledItemDelegate;
-
-  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-    QSize size = QStyledItemDelegate::sizeHint(option, index);
-    size.setHeight(DropDownRowHeight(option.fontMetrics));
-    return size;
-  }
-
-  // Only the chosen row is marked: the list opens with its first row current but nothing
-  // chosen, and a focus frame there would read as a choice.
-  void paint(QPainter* painter, const QStyleOptionViewItem& option,
-             const QModelIndex& index) const override {
-    QStyleOptionViewItem plain = option;
-    if (!(plain.state & QStyle::State_Selected)) plain.state &= ~QStyle::State_HasFocus;
-    QStyledItemDelegate::paint(painter, plain, index);
-  }
-};
-
-// A drop-down list whose open list is set up when it first opens: made at start-up, it would
-// cost every start for a list that may never open.
-//
-// As the classic drop-down list does, a key that moves through the open list chooses the row it
-// reaches at once, counted from the chosen row (from none, Down reaches the first); Qt's list
-// only moves a highlight of its own there until Enter. The mouse still only highlights until a
-// click.
-class DropDownList : public QComboBox {
- public:
-  explicit DropDownList(QWidget* parent) : QComboBox(parent) { setEditable(false); }
-
-  void showPopup() override {
-    if (!delegate_) {
-      delegate_ = new DropDownItemDelegate(this);
-      setItemDelegate(delegate_);
-      view()->installEventFilter(this);
-    }
-    QComboBox::showPopup();
-  }
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (watched == view() && event->type() == QEvent::KeyPress) {
-      const auto* key = static_cast<QKeyEvent*>(event);
-      if (key->modifiers() & (Qt::AltModifier | Qt::ControlModifier)) {
-        return QComboBox::eventFilter(watched, event);
-      }
-      if (const std::optional<int> row = RowFor(key->key())) {
-        Choose(*row);
-        return true;
-      }
-      if (!key->text().isEmpty() && key->text().at(0).isPrint()) {
-        // A letter: the list finds the row as it handles the key, after this filter.
-        QMetaObject::invokeMethod(
-            this, [this] { Choose(view()->currentIndex().row()); }, Qt::QueuedConnection);
-      }
-    }
-    return QComboBox::eventFilter(watched, event);
-  }
-
- private:
-  std::optional<int> RowFor(int key) const {
-    const int last = count() - 1;
-    const int now = currentIndex();
-    const int page = std::max(1, maxVisibleItems() - 1);
-    switch (key) {
-      case Qt::Key_Down:
-        return std::min(last, now + 1);
-      case Qt::Key_Up:
-        return std::max(0, now - 1);
-      case Qt::Key_PageDown:
-        return std::min(last, std::max(0, now + page));
-      case Qt::Key_PageUp:
-        return std::max(0, now - page);
-      case Qt::Key_Home:
-        return 0;
-      case Qt::Key_End:
-        return last;
-      default:
-        return std::nullopt;
-    }
-  }
-
-  void Choose(int row) {
-    if (!view()->isVisible() || row < 0 || row >= count() || row == currentIndex()) return;
-    view()->setCurrentIndex(model()->index(row, modelColumn(), rootModelIndex()));
-    setCurrentIndex(row);
-    emit activated(row);  // as for a choice with the list closed
-  }
-
-  DropDownItemDelegate* delegate_ = nullptr;
-};
-
-// Keys move the thumb as on the classic track bar: Up and Page Up towards the minimum, as Left
-// does, Down and Page Down towards the maximum. Qt's slider takes Up and Page Up the other way.
-class TrackBar : public QSlider {
- public:
-  explicit TrackBar(QWidget* parent) : QSlider(Qt::Horizontal, parent) {}
-
- protected:
-  void keyPressEvent(QKeyEvent* event) override {
-    switch (event->key()) {
-      case Qt::Key_Up:
-        triggerAction(SliderSingleStepSub);
-        break;
-      case Qt::Key_Down:
-        triggerAction(SliderSingleStepAdd);
-        break;
-      case Qt::Key_PageUp:
-        triggerAction(SliderPageStepSub);
-        break;
-      case Qt::Key_PageDown:
-        triggerAction(SliderPageStepAdd);
-        break;
-      default:
-        QSlider::keyPressEvent(event);
-        return;
-    }
-    event->accept();
-  }
-};
 
 QWidget* CreateControl(const ControlInfo& control, QWidget* parent) {
   const QString caption = QString::fromStdString(control.caption);
