@@ -6,8 +6,6 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/install-deps.sh
-source scripts/hand-to-owner.sh
-trap hand_build_to_owner EXIT
 
 # Headless: the Qt window suites draw offscreen, and wine must not look for a display (the
 # Windows window suites start a virtual one of their own, scripts/wine-display.sh).
