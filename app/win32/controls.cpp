@@ -51,6 +51,8 @@ LRESULT CALLBACK GroupBoxProc(HWND window, UINT message, WPARAM wparam, LPARAM l
     case WM_CTLCOLORLISTBOX:
     case WM_CTLCOLORSCROLLBAR:
       return ::SendMessageW(::GetParent(window), message, wparam, lparam);
+    case WM_CLOSE:
+      return 0;  // a frame within the window, never closed by itself
     case WM_ERASEBKGND: {
       RECT client;
       ::GetClientRect(window, &client);
@@ -62,12 +64,14 @@ LRESULT CALLBACK GroupBoxProc(HWND window, UINT message, WPARAM wparam, LPARAM l
   }
 }
 
-// The memo keeps Enter for new lines but leaves Tab to move on to the next control.
+// The memo keeps Enter for new lines but leaves Tab to move on to the next control, and Esc to
+// the window (a multi-line edit that takes Esc asks its parent to close).
 LRESULT CALLBACK MemoProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
   if (message == WM_GETDLGCODE) {
     LRESULT code = CallBase(window, message, wparam, lparam);
     const auto* key = reinterpret_cast<const MSG*>(lparam);
-    if (wparam == VK_TAB || (key && key->wParam == VK_TAB)) {
+    const WPARAM pressed = key ? key->wParam : wparam;
+    if (pressed == VK_TAB || pressed == VK_ESCAPE) {
       code &= ~static_cast<LRESULT>(DLGC_WANTALLKEYS | DLGC_WANTTAB | DLGC_WANTMESSAGE);
     }
     return code;

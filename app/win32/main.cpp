@@ -46,7 +46,14 @@ HANDLE StandardStream(DWORD which) {
 void Tell(const std::string& text, bool error) {
   if (HANDLE stream = StandardStream(error ? STD_ERROR_HANDLE : STD_OUTPUT_HANDLE)) {
     DWORD written = 0;
-    ::WriteFile(stream, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+    DWORD mode = 0;
+    if (::GetConsoleMode(stream, &mode)) {
+      // A console reads bytes in its own code page, not the ANSI one: it is given characters.
+      const std::wstring wide = win32::FromAnsi(text);
+      ::WriteConsoleW(stream, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr);
+    } else {
+      ::WriteFile(stream, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+    }
     return;
   }
   ::MessageBoxW(nullptr, win32::FromAnsi(text).c_str(), win32::FromUtf8(app::kProgramName).c_str(),

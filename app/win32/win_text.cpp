@@ -34,6 +34,15 @@ std::wstring Composed(std::wstring_view text) {
   return std::wstring(text);
 }
 
+// Windows refuses every conversion flag for some code pages, UTF-8 among them, which may be
+// the system's ANSI code page.
+DWORD NoBestFit(UINT code_page) {
+  const bool takes_no_flags = code_page == CP_UTF8 || code_page == CP_UTF7 || code_page == 42 ||
+                              code_page == 54936 || (code_page >= 50220 && code_page <= 50229) ||
+                              (code_page >= 57002 && code_page <= 57011);
+  return takes_no_flags ? 0 : WC_NO_BEST_FIT_CHARS;
+}
+
 }  // namespace
 
 std::wstring FromUtf8(std::string_view text) {
@@ -57,11 +66,11 @@ std::string ToAnsi(std::wstring_view text) {
   }
   if (single.empty()) return {};
   const int size = static_cast<int>(single.size());
-  const int needed = ::WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, single.data(), size,
-                                           nullptr, 0, nullptr, nullptr);
+  const DWORD flags = NoBestFit(::GetACP());
+  const int needed =
+      ::WideCharToMultiByte(CP_ACP, flags, single.data(), size, nullptr, 0, nullptr, nullptr);
   std::string ansi(static_cast<size_t>(needed), '\0');
-  ::WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, single.data(), size, ansi.data(), needed,
-                        nullptr, nullptr);
+  ::WideCharToMultiByte(CP_ACP, flags, single.data(), size, ansi.data(), needed, nullptr, nullptr);
   return ansi;
 }
 

@@ -463,6 +463,23 @@ TEST_F(MainFormTest, MemoTakesEnterForANewLineAndLeavesTab) {
   EXPECT_EQ(Text("Txt"), L"ab\r\ncd");
 }
 
+// Esc anywhere leaves every control in place (a multi-line edit that took Esc would have its
+// group box closed) and reaches no driver.
+TEST_F(MainFormTest, EscapeClosesNothing) {
+  Choose(L"recorder.dll");
+  recorder_->Reset();
+  for (const char* name : {"Txt", "eSizex", "eparams", "dll", "tbBright", "Button2"}) {
+    ::SetFocus(Find(name));
+    Press(VK_ESCAPE);
+    for (const app::ControlInfo& control : app::MainFormControls()) {
+      EXPECT_TRUE(::IsWindow(form_->FindComponent(control.name)))
+          << control.name << " after Esc in " << name;
+    }
+  }
+  EXPECT_TRUE(Calls(*recorder_).empty());
+  EXPECT_EQ(Text("Txt").substr(0, 12), L"Quorvel Test");
+}
+
 TEST_F(MainFormTest, TypicalRunReachesTheDriverInOrder) {
   Choose(L"recorder.dll");
   boxes_.clear();  // items passed over on the way may have failed to bind

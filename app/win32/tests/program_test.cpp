@@ -190,6 +190,17 @@ TEST(Program, CarriesItsVersionInformation) {
   EXPECT_EQ(VersionText(program, L"ProductName"), L"Quorvel");
   EXPECT_EQ(VersionText(program, L"OriginalFilename"), L"QuorvelDemo.exe");
   EXPECT_EQ(VersionText(program, L"FileVersion"), QUORVEL_VERSION);
+
+  // Its manifest: DPI-aware, and run as the user who starts it (no file virtualisation).
+  HMODULE image = ::LoadLibraryExW(program.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+  ASSERT_NE(image, nullptr);
+  HRSRC found = ::FindResourceW(image, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24));  // manifest
+  ASSERT_NE(found, nullptr);
+  const auto* bytes = static_cast<const char*>(::LockResource(::LoadResource(image, found)));
+  const std::string manifest(bytes, ::SizeofResource(image, found));
+  EXPECT_NE(manifest.find("<dpiAware"), std::string::npos);
+  EXPECT_NE(manifest.find("<requestedExecutionLevel level=\"asInvoker\""), std::string::npos);
+  ::FreeLibrary(image);
 }
 
 HWND WaitForMainWindow(DWORD process) {
