@@ -1,5 +1,6 @@
-// Drivers with one fault each, as their authors get them wrong, for the checker's suites. The
-// three required entry points and DISPLAYDLL_CustomCharIndex; which fault is a build option.
+// Drivers with one fault each, as their authors get them wrong, for the checker's suites (and
+// one slow but sound). The three required entry points, DISPLAYDLL_DriverName and
+// DISPLAYDLL_CustomCharIndex; which fault is a build option.
 #ifdef QUORVEL_FAULT_CXX_NAMES
 #define DISPLAYDLL_NO_PROTOTYPES  // the header's declarations would give the C names
 #endif
@@ -33,6 +34,10 @@ FAULTY_API(void) DISPLAYDLL_Write(const char*) {
 FAULTY_API(void) DISPLAYDLL_SetPosition(int32_t, int32_t) {}
 
 FAULTY_API(const char*) DISPLAYDLL_DriverName(void) {
+#ifdef QUORVEL_FAULT_CRASH_NAME
+  volatile const char* nowhere = nullptr;
+  return const_cast<const char*>(nowhere + *nowhere);
+#endif
 #ifdef QUORVEL_FAULT_CONTROL_TEXT
   return "Faulty\tdriver\x01";
 #else
@@ -41,6 +46,10 @@ FAULTY_API(const char*) DISPLAYDLL_DriverName(void) {
 }
 
 FAULTY_API(uint8_t) DISPLAYDLL_CustomCharIndex(int32_t number) {
+#ifdef QUORVEL_FAULT_SLOW_CODES
+  // Each call well within a second; the eight that follow Init take longer than one together.
+  std::this_thread::sleep_for(std::chrono::milliseconds(150));
+#endif
 #ifdef QUORVEL_FAULT_BAD_CODES
   // 0 for the first, the same code twice, and a printable letter.
   const uint8_t codes[8] = {0, 200, 200, 'A', 204, 205, 206, 207};

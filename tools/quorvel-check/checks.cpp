@@ -411,6 +411,12 @@ Report RunChecks(const Options& options) {
   } else if (!t.garbled.empty()) {
     loading.details.push_back("not finished: the child process reported nonsense");
     loading.fix = "see the contract run";
+  } else if (!under_way.empty()) {
+    // Binding reads the driver's texts: the fault lies in that entry point, not in start-up.
+    loading.details.push_back(std::string("not finished: the driver ") +
+                              (hang == Hang::InRun ? "hung" : "crashed") + " in " +
+                              Ellipsized(under_way));
+    loading.fix = "see the contract run";
   } else {
     loading.details.push_back(hang == Hang::InRun
                                   ? "loading it did not finish within the time limit"
@@ -435,6 +441,14 @@ Report RunChecks(const Options& options) {
                           ": no return within " + std::to_string(options.timeout_ms) +
                           " ms; the process was ended");
     run.fix = "an entry point must return promptly: the host calls it on its window's thread";
+  } else if (!t.ended && !under_way.empty() && ending.normal) {
+    // The process went on to exit cleanly: it was the channel, not the driver, that went.
+    run.passed = false;
+    run.details.push_back("stopped reporting in " + Ellipsized(under_way) + " (call " +
+                          std::to_string(t.open_call) +
+                          "), and the process then exited with status 0: the checker's channel "
+                          "was closed or taken over");
+    run.fix = "the driver closed or took over the host's files: it must leave them alone";
   } else if (!t.ended && !under_way.empty()) {
     run.passed = false;
     run.details.push_back("crashed in " + Ellipsized(under_way) + " (call " +

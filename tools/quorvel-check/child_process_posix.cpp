@@ -18,6 +18,37 @@ namespace {
 // The descriptor an own channel has in the child: the first after the standard three.
 constexpr int kChannelFd = 3;
 
+// The child being run, for the signal handlers: nothing of a run outlives the tool, also when
+// it is interrupted (Ctrl-C) or told to end.
+volatile sig_atomic_t running_child = 0;
+
+extern "C" void EndChildAndSelf(int signal_number) {
+  if (running_child > 0) ::kill(-static_cast<pid_t>(running_child), SIGKILL);
+  ::signal(signal_number, SIG_DFL);
+  ::raise(signal_number);
+}
+
+void EndChildOnSignals() {
+  static bool installed = false;
+  if (installed) return;
+  installed = true;
+  for (int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
+    struct sigaction action {};
+    action.sa_handler = EndChildAndSelf;
+    ::sigemptyset(&action.sa_mask);
+    ::sigaction(signal_number, &action, nullptr);
+  }
+}
+
+// Standard streams the tool was started without (closed, not redirected) are opened on
+// /dev/null first, so that the pipe below cannot take their numbers and a driver's output
+// cannot reach the report through them.
+void OpenMissingStandardStreams() {
+  for (int fd = 0; fd <= STDERR_FILENO; ++fd) {
+    if (::fcntl(fd, F_GETFD) == -1 && errno == EBADF) ::open("/dev/null", O_RDWR);
+  }
+}
+
 }  // namespace
 
 struct ChildProcess::State {
@@ -40,6 +71,8 @@ ChildProcess::~ChildProcess() {
 
 bool ChildProcess::Start(const std::string& program, const std::vector<std::string>& arguments,
                          std::string& error, Lines lines) {
+  OpenMissingStandardStreams();
+  EndChildOnSignals();
   int pipe_ends[2];
   if (::pipe2(pipe_ends, O_CLOEXEC) != 0) {
     error = std::strerror(errno);
@@ -79,6 +112,7 @@ bool ChildProcess::Start(const std::string& program, const std::vector<std::stri
     ::_exit(127);
   }
   ::setpgid(pid, pid);
+  running_child = pid;
   ::close(pipe_ends[1]);
   state_->pid = pid;
   state_->output = pipe_ends[0];
@@ -139,6 +173,7 @@ bool ChildProcess::WaitFor(int timeout_ms) {
     const pid_t done = ::waitpid(state_->pid, &status, WNOHANG);
     if (done == state_->pid) {
       state_->reaped = true;
+      if (running_child == state_->pid) running_child = 0;
       state_->status = status;
       ::kill(-state_->pid, SIGKILL);  // anything the driver left behind in the group
       return true;
@@ -160,6 +195,7 @@ ChildProcess::Ending ChildProcess::Wait() {
     while (::waitpid(state_->pid, &status, 0) < 0 && errno == EINTR) {
     }
     state_->reaped = true;
+    if (running_child == state_->pid) running_child = 0;
     state_->status = status;
     ::kill(-state_->pid, SIGKILL);  // anything the driver left behind in the group
   }

@@ -34,24 +34,43 @@ LONG WINAPI EndWithTheException(EXCEPTION_POINTERS* exception) {
 }
 #endif
 
-// Numbers, announces and times driver calls.
+// Numbers, announces and times driver calls, one at a time: the parent's time limit and its
+// account of a crash are per call.
 class Run {
  public:
-  // Announces a call, makes it, and reports its time.
+  void Begin(const std::string& what) {
+    Say("call " + std::to_string(++calls_) + " " + what);
+    start_ = std::chrono::steady_clock::now();
+  }
+  void End() {
+    const auto micros = std::chrono::duration_cast<std::chrono::microseconds>(
+                            std::chrono::steady_clock::now() - start_)
+                            .count();
+    Say("done " + std::to_string(calls_) + " " + std::to_string(micros));
+  }
+  // A call made straight to an entry point.
   template <typename Call>
   void Make(const std::string& what, Call call) {
-    const int n = ++calls_;
-    Say("call " + std::to_string(n) + " " + what);
-    const auto start = std::chrono::steady_clock::now();
+    Begin(what);
     call();
-    const auto micros = std::chrono::duration_cast<std::chrono::microseconds>(
-                            std::chrono::steady_clock::now() - start)
-                            .count();
-    Say("done " + std::to_string(n) + " " + std::to_string(micros));
+    End();
   }
 
  private:
   int calls_ = 0;
+  std::chrono::steady_clock::time_point start_;
+};
+
+// Every call the component makes into the driver, announced as it is made: also those within
+// binding (the three texts) and within Init (the settings and character codes after it).
+class Announcer : public TCallObserver {
+ public:
+  explicit Announcer(Run& run) : run_(run) {}
+  void DriverCalling(const TDriverCall& call) override { run_.Begin(CallText(call)); }
+  void DriverCalled(const TDriverCall&) override { run_.End(); }
+
+ private:
+  Run& run_;
 };
 
 // Texts as the project's drivers log them: quoted, every byte outside printable ASCII (and the
@@ -90,7 +109,10 @@ int RunContract(const RunRequest& request) {
   Say("hello");
 
   // Loading: exactly as the program binds a driver.
+  Run run;
+  Announcer announcer(run);
   TQuorvel lcd;
+  lcd.SetCallObserver(&announcer);
   try {
     lcd.SetDLLName(request.driver);
     Say("load ok");
@@ -116,7 +138,6 @@ int RunContract(const RunRequest& request) {
     return 0;
   }
 
-  Run run;
   // The three texts, read straight from the driver: null and empty are not the same there.
   const TEntryPoints& slots = lcd.EntryPoints();
   auto text = [&](const char* name, DISPLAYDLL_DriverName_Fn entry) {
@@ -136,11 +157,7 @@ int RunContract(const RunRequest& request) {
   lcd.SetSizeX(request.columns);
   lcd.SetSizeY(request.rows);
   lcd.SetStartParam(request.default_parameters ? lcd.DefaultParamsText() : request.parameters);
-  bool opened = false;
-  const std::string init = "Init(" + std::to_string(request.columns & 0xFF) + ", " +
-                           std::to_string(request.rows & 0xFF) + ", " + Quote(lcd.StartParam()) +
-                           ")";
-  run.Make(init, [&] { opened = lcd.Init(); });
+  const bool opened = lcd.Init();
   Say(std::string("init ") + (opened ? "1" : "0"));
   if (!opened) {
     Say("end");
@@ -153,19 +170,18 @@ int RunContract(const RunRequest& request) {
   // Settings at their ends and middle.
   for (int level : {0, 128, 255}) {
     const auto byte = static_cast<std::uint8_t>(level);
-    run.Make("SetContrast(" + std::to_string(level) + ")", [&] { lcd.SetContrast(byte); });
-    run.Make("SetBrightness(" + std::to_string(level) + ")", [&] { lcd.SetBrightness(byte); });
+    lcd.SetContrast(byte);
+    lcd.SetBrightness(byte);
   }
-  run.Make("SetBacklight(0)", [&] { lcd.SetBackLight(false); });
-  run.Make("SetBacklight(1)", [&] { lcd.SetBackLight(true); });
+  lcd.SetBackLight(false);
+  lcd.SetBackLight(true);
 
   // Positions and texts: the first and last cell, past the edges, empty, too long, every byte.
   const int columns = request.columns & 0xFF;
   const int rows = request.rows & 0xFF;
   auto write_at = [&](int x, int y, const std::string& text_to_write) {
-    run.Make("SetPosition(" + std::to_string(x + 1) + ", " + std::to_string(y + 1) + ")",
-             [&] { lcd.SetPosition(x, y); });
-    run.Make("Write(" + Quote(text_to_write) + ")", [&] { lcd.Write(text_to_write); });
+    lcd.SetPosition(x, y);
+    lcd.Write(text_to_write);
   };
   write_at(0, 0, "A");
   write_at(columns > 0 ? columns - 1 : 0, rows > 0 ? rows - 1 : 0, "Z");
@@ -183,19 +199,17 @@ int RunContract(const RunRequest& request) {
       pattern[row] =
           static_cast<std::uint8_t>((static_cast<size_t>(index) + row) % 2 ? 0x15 : 0x0A);
     }
-    run.Make("CustomChar(" + std::to_string(index + 1) + ", [...])",
-             [&] { lcd.CustomChar(index, pattern); });
+    lcd.CustomChar(index, pattern);
     write_at(0, 0,
              std::string(static_cast<size_t>(columns),
                          static_cast<char>(lcd.CharCodes()[static_cast<size_t>(index)])));
   }
 
   // Done, then Init again, as pressing "Done" and starting over does.
-  run.Make("Done()", [&] { lcd.Done(); });
-  bool again = false;
-  run.Make(init, [&] { again = lcd.Init(); });
+  lcd.Done();
+  const bool again = lcd.Init();
   Say(std::string("reinit ") + (again ? "1" : "0"));
-  if (again) run.Make("Done()", [&] { lcd.Done(); });
+  if (again) lcd.Done();
   // Entry points that did not remove their arguments (32-bit Windows: the contract is stdcall).
   for (size_t slot = 0; slot < lcd.StackFaults().size(); ++slot) {
     if (lcd.StackFaults()[slot] != 0) {
