@@ -265,6 +265,12 @@ std::string Ellipsized(const std::string& call) {
   return call.size() > 120 ? call.substr(0, 117) + "..." : call;
 }
 
+// The wait for the child's first word: its own start (this program, before any driver code) is
+// not held to the limit for a driver call.
+int StartLimit(const Options& options) {
+  return std::max(options.timeout_ms, 10000);
+}
+
 }  // namespace
 
 bool Report::Passed() const {
@@ -360,7 +366,8 @@ Report RunChecks(const Options& options) {
   enum class Hang { None, InRun, AtExit };
   Hang hang = Hang::None;
   for (std::string line; !t.ended;) {
-    const ChildProcess::Read read = child.ReadLine(line, options.timeout_ms);
+    const int limit = t.hello ? options.timeout_ms : StartLimit(options);
+    const ChildProcess::Read read = child.ReadLine(line, limit);
     if (read == ChildProcess::Read::Line) {
       if (!Take(line, t)) {
         t.garbled = line;
@@ -386,7 +393,7 @@ Report RunChecks(const Options& options) {
     report.trouble = "could not run its own child process " + options.program + ": " +
                      (!t.garbled.empty()   ? "it wrote \"" + Ellipsized(t.garbled) + "\""
                       : hang != Hang::None ? "it gave no sign of life within " +
-                                                 std::to_string(options.timeout_ms) + " ms"
+                                                 std::to_string(StartLimit(options)) + " ms"
                                            : "the process " + ending.how + " before it began");
     return report;
   }
