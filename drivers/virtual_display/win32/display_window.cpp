@@ -274,8 +274,8 @@ void Win32DisplayView::Layout(bool place) {
   y = std::clamp(y, static_cast<int>(work.top), std::max<int>(work.top, work.bottom - height));
   if (x != frame.left || y != frame.top || width != frame.right - frame.left ||
       height != frame.bottom - frame.top) {
+    // A new size is drawn afresh by WM_SIZE.
     ::SetWindowPos(frame_, nullptr, x, y, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
-    ::InvalidateRect(frame_, nullptr, TRUE);
   }
 }
 
