@@ -32,6 +32,15 @@ QWidget* DriverWindow() {
   return nullptr;
 }
 
+// "x,y wxh", for a failure message.
+QString Described(const QRect& rect) {
+  return QStringLiteral("%1,%2 %3x%4")
+      .arg(rect.x())
+      .arg(rect.y())
+      .arg(rect.width())
+      .arg(rect.height());
+}
+
 Rgb ToRgb(QRgb pixel) {
   return {static_cast<std::uint8_t>(qRed(pixel)), static_cast<std::uint8_t>(qGreen(pixel)),
           static_cast<std::uint8_t>(qBlue(pixel))};
@@ -155,13 +164,10 @@ class VirtualDisplayTest : public QObject {
       QWidget* window = DriverWindow();
       QVERIFY(window && window->isVisible());
       const QRect frame = window->frameGeometry();
-      QVERIFY2(available.contains(frame), qPrintable(QStringLiteral("%1 x %2: %3,%4 %5x%6")
+      QVERIFY2(available.contains(frame), qPrintable(QStringLiteral("%1 x %2: %3")
                                                          .arg(size.columns)
                                                          .arg(size.rows)
-                                                         .arg(frame.x())
-                                                         .arg(frame.y())
-                                                         .arg(frame.width())
-                                                         .arg(frame.height())));
+                                                         .arg(Described(frame))));
     }
     lcd.Done();
   }
@@ -199,13 +205,9 @@ class VirtualDisplayTest : public QObject {
     QVERIFY2(frame.left() > host.frameGeometry().right() &&
                  frame.left() < host.frameGeometry().right() + 40 &&
                  frame.top() == host.frameGeometry().top(),
-             qPrintable(QStringLiteral("%1,%2 beside a host at %3,%4 %5x%6")
-                            .arg(frame.x())
-                            .arg(frame.y())
-                            .arg(host.frameGeometry().x())
-                            .arg(host.frameGeometry().y())
-                            .arg(host.frameGeometry().width())
-                            .arg(host.frameGeometry().height())));
+             qPrintable(QStringLiteral("%1 beside a host at %2")
+                            .arg(Described(frame))
+                            .arg(Described(host.frameGeometry()))));
     lcd.Done();
   }
 
@@ -227,11 +229,7 @@ class VirtualDisplayTest : public QObject {
     QCOMPARE(window->windowTitle(), QString::fromUtf8("Virtual display 255 \u00d7 255"));
     const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
     QVERIFY2(available.contains(window->frameGeometry()),
-             qPrintable(QStringLiteral("%1,%2 %3x%4")
-                            .arg(window->frameGeometry().x())
-                            .arg(window->frameGeometry().y())
-                            .arg(window->frameGeometry().width())
-                            .arg(window->frameGeometry().height())));
+             qPrintable(Described(window->frameGeometry())));
     // Beside the host, not over it: the controls that drive the display stay in reach.
     QVERIFY(!window->frameGeometry().intersects(host.frameGeometry()));
     auto* scroll = window->findChild<QScrollArea*>();
