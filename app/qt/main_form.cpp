@@ -6,6 +6,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFile>
+#include <QAbstractItemView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -74,6 +75,7 @@ TMainForm::TMainForm(QWidget* parent) : QWidget(parent) {
   }
 
   app::ApplyStoredSettings(Lcd);
+  dll->installEventFilter(this);
 
   // activated, not currentIndexChanged: every choice by mouse or keyboard counts, also choosing
   // the same item again after its binding failed; filling the list raises nothing.
@@ -104,6 +106,12 @@ void TMainForm::RunHandler(Handler handler) {
   if (--runningHandlers_ > 0) return;
   const std::string fault = stackFaultNotice_.Take(Lcd);
   if (!fault.empty()) ShowMessageBox(QString::fromLocal8Bit(fault), ToQString(app::kAppTitle));
+  if (journal_) {
+    const std::string failure = journal_->TakeFailure();
+    if (!failure.empty()) {
+      ShowMessageBox(QString::fromLocal8Bit(failure), ToQString(app::kAppTitle));
+    }
+  }
 }
 
 void TMainForm::ShowMessageBox(const QString& text, const QString& caption) {
@@ -159,11 +167,41 @@ void TMainForm::dllChange() {
   const int chosen = dll->currentIndex();
   if (chosen < 0) return;
   const std::string path = AppFolder + dll->itemData(chosen).toByteArray().toStdString();
-  app::BindDriver(Lcd, path, journal_);
+  try {
+    app::BindDriver(Lcd, path, journal_);
+  } catch (...) {
+    // The list names the driver that stays bound, not the one that failed; while it has the
+    // keyboard, the person may still move on past the failed item.
+    if (dll->hasFocus() || dll->view()->isVisible()) {
+      showBoundWhenLeft_ = true;
+    } else {
+      ShowBoundDriver();
+    }
+    throw;
+  }
   SetCaption(lDName, Lcd.DriverNameText());
   SetCaption(lUsage, Lcd.UsageText());
   SetCaption(lDefParam, Lcd.DefaultParamsText());
   eparams->setText(FromDriverText(Lcd.DefaultParamsText()));
+}
+
+void TMainForm::ShowBoundDriver() {
+  showBoundWhenLeft_ = false;
+  std::vector<std::string> items;
+  for (int i = 0; i < dll->count(); ++i) {
+    items.push_back(dll->itemData(i).toByteArray().toStdString());
+  }
+  dll->setCurrentIndex(app::BoundDriverItem(Lcd.DLLName(), AppFolder, items));
+}
+
+bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
+  // Leaving the list for another control of the window, not for a box or the list's own popup
+  // (the widget taking the focus has it already).
+  if (watched == dll && event->type() == QEvent::FocusOut && showBoundWhenLeft_) {
+    QWidget* to = QApplication::focusWidget();
+    if (to && to != dll && isAncestorOf(to)) ShowBoundDriver();
+  }
+  return QWidget::eventFilter(watched, event);
 }
 
 void TMainForm::Button1Click() {

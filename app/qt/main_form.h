@@ -62,6 +62,7 @@ class TMainForm : public QWidget {
   void closeEvent(QCloseEvent* event) override;
   // Enter presses the focused push button, as in any dialog.
   void keyPressEvent(QKeyEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   // Runs a handler; an exception that escapes it goes to the application's error box, as the
@@ -70,6 +71,8 @@ class TMainForm : public QWidget {
   template <typename Handler>
   void RunHandler(Handler handler);
   void ShowMessageBox(const QString& text, const QString& caption);
+  // Chooses the list's item of the bound driver, or none.
+  void ShowBoundDriver();
 
   QComboBox* dll;
   QLabel* lDName;
@@ -93,6 +96,7 @@ class TMainForm : public QWidget {
   int runningHandlers_ = 0;  // a handler may raise others by setting a control
   app::TStackFaultNotice stackFaultNotice_;
   bool shown_ = false;
+  bool showBoundWhenLeft_ = false;  // a binding failed while the list had the keyboard
 };
 
 }  // namespace quorvel::demo

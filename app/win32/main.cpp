@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "main_form.h"
-#include "quorvel/app/call_journal.h"
-#include "quorvel/app/command_line.h"
+#include "quorvel/app/start_up.h"
+#include "quorvel/platform.h"
 #include "win_text.h"
 
 namespace {
@@ -42,9 +42,11 @@ HANDLE StandardStream(DWORD which) {
   return stream == INVALID_HANDLE_VALUE ? nullptr : stream;
 }
 
-// Says `text` where a command-line user reads it, or in a box when there is no such place.
-void Tell(const std::string& text, bool error) {
-  if (HANDLE stream = StandardStream(error ? STD_ERROR_HANDLE : STD_OUTPUT_HANDLE)) {
+// Says `text` where a command-line user reads it; an error where there is no such place in a
+// box, a warning nowhere.
+void Tell(const std::string& text, app::TTellKind kind) {
+  const bool to_error = kind != app::TTellKind::Output;
+  if (HANDLE stream = StandardStream(to_error ? STD_ERROR_HANDLE : STD_OUTPUT_HANDLE)) {
     DWORD written = 0;
     DWORD mode = 0;
     if (::GetConsoleMode(stream, &mode)) {
@@ -56,13 +58,9 @@ void Tell(const std::string& text, bool error) {
     }
     return;
   }
+  if (kind == app::TTellKind::Warning) return;
   ::MessageBoxW(nullptr, win32::FromAnsi(text).c_str(), win32::FromUtf8(app::kProgramName).c_str(),
-                MB_OK | static_cast<UINT>(error ? MB_ICONERROR : MB_ICONINFORMATION));
-}
-
-int Fail(const std::string& message) {
-  Tell(std::string(app::kProgramName) + ": " + message + "\n", true);
-  return 1;
+                MB_OK | static_cast<UINT>(to_error ? MB_ICONERROR : MB_ICONINFORMATION));
 }
 
 // "-" journals to standard error: bound to the console of the starting command where the
@@ -78,33 +76,12 @@ bool ConnectStandardError() {
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int show) {
-  const app::TCommandLine line = app::ParseCommandLine(Arguments());
-  if (!line.Error.empty()) return Fail(line.Error + " See --help.");
-  if (line.Help) {
-    Tell(app::HelpText(), false);
-    return 0;
-  }
-  if (line.Version) {
-    Tell(app::VersionText() + "\n", false);
-    return 0;
-  }
-  std::string driver_folder;
-  if (!line.DriverDir.empty()) {
-    std::string error;
-    driver_folder = app::DriverFolder(line.DriverDir, error);
-    if (driver_folder.empty()) return Fail(error);
-  }
-  std::unique_ptr<app::TCallJournal> journal;
-  if (!line.LogFile.empty()) {
-    if (line.LogFile == "-" && !ConnectStandardError()) {
-      return Fail("There is no standard error to write the call journal to.");
-    }
-    std::string error;
-    journal = app::TCallJournal::Open(line.LogFile, error);
-    if (!journal) {
-      return Fail("Could not write the call journal \"" + line.LogFile + "\": " + error);
-    }
-  }
+  const app::TStartUp start =
+      app::StartUp(Arguments(), {.Tell = Tell,
+                                 .ConnectStandardError = ConnectStandardError,
+                                 .DefaultDriverFolder = platform::ProgramFolder(),
+                                 .ToolkitOptions = {}});
+  if (start.ExitStatus >= 0) return start.ExitStatus;
 
   // Laid out for the screen's real resolution rather than stretched by the system.
   ::SetProcessDPIAware();
@@ -113,8 +90,8 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int show) {
 
   quorvel::win32::TMainForm MainForm(instance, {});
   if (!MainForm.Handle()) return 1;
-  if (!driver_folder.empty()) MainForm.SetDriverFolder(driver_folder);
-  MainForm.SetCallJournal(journal.get());
+  MainForm.SetDriverFolder(start.DriverFolder);
+  MainForm.SetCallJournal(start.Journal.get());
   ::ShowWindow(MainForm.Handle(), show);
   ::UpdateWindow(MainForm.Handle());
 

@@ -19,6 +19,8 @@ constexpr wchar_t kWindowClass[] = L"TMainForm";
 // Posted when a choice from the open list is confirmed; WPARAM holds the dllChange count at the
 // time the list was opened.
 constexpr UINT kChoiceConfirmed = WM_APP + 1;
+// Posted when the list loses the keyboard after a binding failed while it had it.
+constexpr UINT kShowBoundDriver = WM_APP + 2;
 constexpr int kIconId = 1;
 
 void RegisterWindowClass(HINSTANCE instance, WNDPROC procedure) {
@@ -151,6 +153,15 @@ LRESULT TMainForm::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
     case kChoiceConfirmed:
       if (static_cast<unsigned>(wparam) == dll_change_runs_) RunDllChange();
       return 0;
+    case kShowBoundDriver: {
+      // Left for another control of the window, not for a box or another window.
+      HWND focus = ::GetFocus();
+      if (show_bound_when_left_ && focus != dll &&
+          (focus == window_ || ::IsChild(window_, focus))) {
+        ShowBoundDriver();
+      }
+      return 0;
+    }
     case WM_ACTIVATE:
       OnActivate(LOWORD(wparam) != WA_INACTIVE);
       return 0;
@@ -178,6 +189,9 @@ void TMainForm::OnCommand(HWND control, UINT code) {
         break;
       case CBN_CLOSEUP:
         list_open_ = false;
+        break;
+      case CBN_KILLFOCUS:
+        if (show_bound_when_left_) ::PostMessageW(window_, kShowBoundDriver, 0, 0);
         break;
       case CBN_SELCHANGE:
         RunDllChange();
@@ -261,6 +275,10 @@ void TMainForm::RunHandler(Handler handler) {
   if (--running_handlers_ > 0) return;
   const std::string fault = stack_fault_notice_.Take(Lcd);
   if (!fault.empty()) ShowMessageBox(FromAnsi(fault), FromUtf8(app::kAppTitle));
+  if (journal_) {
+    const std::string failure = journal_->TakeFailure();
+    if (!failure.empty()) ShowMessageBox(FromAnsi(failure), FromUtf8(app::kAppTitle));
+  }
 }
 
 void TMainForm::RunDllChange() {
@@ -326,11 +344,28 @@ void TMainForm::dllChange() {
   const auto chosen = ::SendMessageW(dll, CB_GETCURSEL, 0, 0);
   if (chosen < 0 || static_cast<size_t>(chosen) >= driver_files_.size()) return;
   const std::string path = AppFolder + driver_files_[static_cast<size_t>(chosen)];
-  app::BindDriver(Lcd, path, journal_);
+  try {
+    app::BindDriver(Lcd, path, journal_);
+  } catch (...) {
+    // The list names the driver that stays bound, not the one that failed; while it has the
+    // keyboard, the person may still move on past the failed item.
+    if (::GetFocus() == dll) {
+      show_bound_when_left_ = true;
+    } else {
+      ShowBoundDriver();
+    }
+    throw;
+  }
   SetLabelCaption(lDName, Lcd.DriverNameText());
   SetLabelCaption(lUsage, Lcd.UsageText());
   SetLabelCaption(lDefParam, Lcd.DefaultParamsText());
   ::SetWindowTextW(eparams, FromAnsi(Lcd.DefaultParamsText()).c_str());
+}
+
+void TMainForm::ShowBoundDriver() {
+  show_bound_when_left_ = false;
+  const int item = app::BoundDriverItem(Lcd.DLLName(), AppFolder, driver_files_);
+  ::SendMessageW(dll, CB_SETCURSEL, static_cast<WPARAM>(item), 0);
 }
 
 void TMainForm::Button1Click() {

@@ -89,6 +89,8 @@ class TMainForm {
   void SetSliderPosition(HWND slider, int position);
   void SetChecked(HWND box, bool checked);
   void SetLabelCaption(HWND label, const std::string& driver_text);
+  // Selects the list's item of the bound driver, or none.
+  void ShowBoundDriver();
 
   HWND window_ = nullptr;
   int dpi_;
@@ -109,6 +111,8 @@ class TMainForm {
   unsigned dll_change_runs_ = 0;
   unsigned runs_at_drop_down_ = 0;
   bool list_open_ = false;
+  // A binding failed while the list had the keyboard: it shows the bound driver once left.
+  bool show_bound_when_left_ = false;
   int bright_position_;
   int contrast_position_;
 

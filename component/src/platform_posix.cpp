@@ -194,4 +194,28 @@ std::vector<std::string> ListFiles(const std::string& folder) {
   return names;
 }
 
+std::string FullFolderPath(const std::string& folder) {
+  std::string full = folder;
+  if (full.empty() || full.front() != '/') {
+    std::error_code error;
+    std::string current = std::filesystem::current_path(error).string();
+    if (error) return {};
+    if (current.empty() || current.back() != '/') current += '/';
+    full = current + folder;
+  }
+  if (full.back() != '/') full += '/';
+  return full;
+}
+
+std::string FolderReadError(const std::string& folder) {
+  DIR* listing = ::opendir(folder.empty() ? "." : folder.c_str());
+  if (!listing) return std::generic_category().message(errno);
+  ::closedir(listing);
+  return {};
+}
+
+std::string NativeToUtf8(const std::string& text) {
+  return text;
+}
+
 }  // namespace quorvel::platform

@@ -31,6 +31,21 @@ std::string ExactLoadPath(const std::string& path) {
   return full;
 }
 
+// The system's message for an error code, without its line end.
+std::string SystemMessage(DWORD error) {
+  char* text = nullptr;
+  const DWORD length = ::FormatMessageA(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, error, 0, reinterpret_cast<char*>(&text), 0, nullptr);
+  std::string message = length ? std::string(text, length) : "error " + std::to_string(error);
+  if (text) ::LocalFree(text);
+  while (!message.empty() &&
+         (message.back() == '\n' || message.back() == '\r' || message.back() == ' ')) {
+    message.pop_back();
+  }
+  return message;
+}
+
 }  // namespace
 
 bool FileExists(const std::string& path) {
@@ -50,19 +65,7 @@ LibraryHandle LoadLibraryFile(const std::string& path) {
   const DWORD error = module ? 0 : ::GetLastError();
   ::SetErrorMode(previous);
   g_load_error.clear();
-  if (!module) {
-    char* text = nullptr;
-    const DWORD length = ::FormatMessageA(
-        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-        nullptr, error, 0, reinterpret_cast<char*>(&text), 0, nullptr);
-    g_load_error = length ? std::string(text, length) : "error " + std::to_string(error);
-    if (text) ::LocalFree(text);
-    while (!g_load_error.empty() && (g_load_error.back() == '\n' || g_load_error.back() == '\r' ||
-                                     g_load_error.back() == ' ')) {
-      g_load_error.pop_back();
-    }
-    g_load_error += " (error " + std::to_string(error) + ")";
-  }
+  if (!module) g_load_error = SystemMessage(error) + " (error " + std::to_string(error) + ")";
   return reinterpret_cast<LibraryHandle>(module);
 }
 
@@ -112,6 +115,49 @@ std::vector<std::string> ListFiles(const std::string& folder) {
   } while (::FindNextFileA(search, &found));
   ::FindClose(search);
   return names;
+}
+
+std::string FullFolderPath(const std::string& folder) {
+  const std::string name = folder.empty() ? "." : folder;
+  const DWORD needed = ::GetFullPathNameA(name.c_str(), 0, nullptr, nullptr);
+  if (needed == 0) return {};
+  std::vector<char> buffer(needed);
+  const DWORD length = ::GetFullPathNameA(name.c_str(), needed, buffer.data(), nullptr);
+  if (length == 0 || length >= needed) return {};
+  std::string full(buffer.data(), length);
+  if (!IsSeparator(full.back())) full += '\\';
+  return full;
+}
+
+std::string FolderReadError(const std::string& folder) {
+  std::string pattern = folder.empty() ? "." : folder;
+  if (!IsSeparator(pattern.back())) pattern += '\\';
+  pattern += '*';
+  WIN32_FIND_DATAA found;
+  HANDLE search = ::FindFirstFileA(pattern.c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) {
+    const DWORD error = ::GetLastError();
+    // An empty folder lists no file, which is no fault.
+    return error == ERROR_FILE_NOT_FOUND ? std::string() : SystemMessage(error);
+  }
+  ::FindClose(search);
+  return {};
+}
+
+std::string NativeToUtf8(const std::string& text) {
+  if (text.empty()) return {};
+  const int size = static_cast<int>(text.size());
+  const int wide_length = ::MultiByteToWideChar(CP_ACP, 0, text.data(), size, nullptr, 0);
+  if (wide_length <= 0) return text;
+  std::wstring wide(static_cast<size_t>(wide_length), L'\0');
+  ::MultiByteToWideChar(CP_ACP, 0, text.data(), size, wide.data(), wide_length);
+  const int length =
+      ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), wide_length, nullptr, 0, nullptr, nullptr);
+  if (length <= 0) return text;
+  std::string utf8(static_cast<size_t>(length), '\0');
+  ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), wide_length, utf8.data(), length, nullptr,
+                        nullptr);
+  return utf8;
 }
 
 }  // namespace quorvel::platform

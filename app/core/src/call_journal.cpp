@@ -3,6 +3,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <utility>
+
+#include "quorvel/platform.h"
 
 namespace quorvel::app {
 
@@ -25,6 +28,41 @@ std::string ResultText(const TDriverCall& call) {
     default:
       return {};
   }
+}
+
+// The length of the UTF-8 sequence at `text[at]`, or 0 when none starts there (an overlong form,
+// a surrogate or a value past U+10FFFF counts as none).
+std::size_t Utf8SequenceLength(const std::string& text, std::size_t at) {
+  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+  const unsigned char lead = byte(at);
+  std::size_t length = 0;
+  unsigned char low = 0x80;
+  unsigned char high = 0xBF;  // the second byte's range
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    if (lead == 0xE0) low = 0xA0;
+    if (lead == 0xED) high = 0x9F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    if (lead == 0xF0) low = 0x90;
+    if (lead == 0xF4) high = 0x8F;
+  } else {
+    return 0;
+  }
+  if (at + length > text.size()) return 0;
+  if (byte(at + 1) < low || byte(at + 1) > high) return 0;
+  for (std::size_t i = 2; i < length; ++i) {
+    if (byte(at + i) < 0x80 || byte(at + i) > 0xBF) return 0;
+  }
+  return length;
+}
+
+std::string Escaped(unsigned char byte) {
+  char escaped[8];
+  std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
+  return escaped;
 }
 
 }  // namespace
@@ -51,13 +89,13 @@ std::string JournalLine(const TDriverCall& call) {
 
 std::unique_ptr<TCallJournal> TCallJournal::Open(const std::string& path, std::string& error) {
   error.clear();
-  if (path == "-") return std::unique_ptr<TCallJournal>(new TCallJournal(stderr, false));
+  if (path == "-") return std::unique_ptr<TCallJournal>(new TCallJournal(stderr, false, path));
   std::FILE* file = std::fopen(path.c_str(), "w");
   if (!file) {
     error = std::strerror(errno);
     return nullptr;
   }
-  return std::unique_ptr<TCallJournal>(new TCallJournal(file, true));
+  return std::unique_ptr<TCallJournal>(new TCallJournal(file, true, path));
 }
 
 TCallJournal::~TCallJournal() {
@@ -74,25 +112,45 @@ void TCallJournal::DriverCalled(const TDriverCall& call) {
 
 void TCallJournal::Note(const std::string& text) {
   // Always one line: a control byte, as a file name may hold, shows as \xNN rather than
-  // starting a line that could pass for a call. Other bytes stay, so names read as named.
+  // starting a line that could pass for a call. Other characters stay, so names read as named.
+  const std::string utf8 = platform::NativeToUtf8(text);
   std::string line = "# ";
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
+  for (std::size_t i = 0; i < utf8.size();) {
+    const auto byte = static_cast<unsigned char>(utf8[i]);
     if (byte < 32 || byte == 127) {
-      char escaped[8];
-      std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
-      line += escaped;
+      line += Escaped(byte);
+      ++i;
+    } else if (byte < 128) {
+      line += utf8[i++];
+    } else if (const std::size_t length = Utf8SequenceLength(utf8, i)) {
+      line.append(utf8, i, length);
+      i += length;
     } else {
-      line += c;
+      line += Escaped(byte);
+      ++i;
     }
   }
   Write(line + "\n");
 }
 
+std::string TCallJournal::TakeFailure() {
+  return std::exchange(failure_, std::string());
+}
+
 // Everything reaches the file at once, so that it survives the driver bringing the program down.
 void TCallJournal::Write(const std::string& text) {
-  std::fputs(text.c_str(), file_);
-  std::fflush(file_);
+  if (failed_) return;
+  errno = 0;
+  const bool written = std::fputs(text.c_str(), file_) >= 0;
+  if (std::fflush(file_) == 0 && written && !std::ferror(file_)) return;
+  failed_ = true;
+  const int reason = errno;
+  std::string lost = text;
+  while (!lost.empty() && lost.back() == '\n') lost.pop_back();
+  failure_ = "Could not write the call journal \"" + path_ +
+             "\": " + (reason ? std::strerror(reason) : "write error") +
+             ". The program goes on without it; the line it could not write: " + lost;
+  if (tell_) tell_(failure_);
 }
 
 void BindDriver(TQuorvel& lcd, const std::string& path, TCallJournal* journal) {
@@ -105,6 +163,7 @@ void BindDriver(TQuorvel& lcd, const std::string& path, TCallJournal* journal) {
     lcd.SetDLLName(path);
   } catch (const EQuorvelException& error) {
     journal->Note(std::string("not bound: ") + error.what());
+    journal->Note(lcd.DLLName().empty() ? "no driver is bound" : "still bound: " + lcd.DLLName());
     throw;
   }
 }

@@ -17,6 +17,18 @@ std::string Quoted(std::string_view text) {
   return "\"" + std::string(text) + "\"";
 }
 
+// The toolkit option `arg` names ("-platform", "--style=x"), or null.
+const TToolkitOption* ToolkitOption(const std::string& arg,
+                                    const std::vector<TToolkitOption>& options) {
+  if (arg.size() < 2 || arg[0] != '-') return nullptr;
+  const std::size_t start = arg[1] == '-' ? 2 : 1;
+  const std::string name = arg.substr(start, arg.find('=') - start);
+  for (const TToolkitOption& option : options) {
+    if (option.Name == name) return &option;
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 std::string_view ProgramVersion() {
@@ -35,13 +47,14 @@ std::string HelpText() {
         option->ShortName.empty() ? "  " : "  -" + std::string(option->ShortName) + ", ";
     left += "--" + std::string(option->Name);
     if (!option->ValueName.empty()) left += " " + std::string(option->ValueName);
-    if (left.size() < 20) left.resize(20, ' ');
+    if (left.size() < 18) left.resize(18, ' ');
     text += left + "  " + std::string(option->Description) + "\n";
   }
   return text;
 }
 
-TCommandLine ParseCommandLine(const std::vector<std::string>& args) {
+TCommandLine ParseCommandLine(const std::vector<std::string>& args,
+                              const std::vector<TToolkitOption>& toolkit_options) {
   TCommandLine line;
   for (std::size_t i = 0; i < args.size() && line.Error.empty(); ++i) {
     const std::string& arg = args[i];
@@ -53,8 +66,18 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& args) {
       line.Version = true;
       continue;
     }
+    if (const TToolkitOption* option = ToolkitOption(arg, toolkit_options)) {
+      if (!option->TakesValue || arg.find('=') != std::string::npos) continue;
+      if (i + 1 < args.size()) {
+        ++i;
+      } else {
+        line.Error = "Missing value for " + Quoted(arg) + ".";
+      }
+      continue;
+    }
     if (arg.rfind("--", 0) != 0) {
-      line.Error = "Unexpected argument " + Quoted(arg) + ".";
+      line.Error = (arg.size() > 1 && arg[0] == '-' ? "Unknown option " : "Unexpected argument ") +
+                   Quoted(arg) + ".";
       continue;
     }
     const std::size_t equals = arg.find('=');
@@ -84,14 +107,13 @@ std::string DriverFolder(const std::string& dir, std::string& error) {
     error = "No such folder: " + Quoted(dir) + ".";
     return {};
   }
-  const char last = dir.back();
-#ifdef _WIN32
-  if (last == '\\' || last == '/' || last == ':') return dir;
-  return dir + '\\';
-#else
-  if (last == '/') return dir;
-  return dir + '/';
-#endif
+  if (const std::string reason = platform::FolderReadError(dir); !reason.empty()) {
+    error = "Cannot read the folder " + Quoted(dir) + ": " + reason + ".";
+    return {};
+  }
+  std::string full = platform::FullFolderPath(dir);
+  if (full.empty()) error = "Cannot tell where the folder " + Quoted(dir) + " is.";
+  return full;
 }
 
 }  // namespace quorvel::app

@@ -175,4 +175,12 @@ std::vector<std::string> ListDriverFiles(const std::string& folder) {
   return names;
 }
 
+int BoundDriverItem(const std::string& dll_name, const std::string& folder,
+                    const std::vector<std::string>& items) {
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    if (folder + items[i] == dll_name) return static_cast<int>(i);
+  }
+  return -1;
+}
+
 }  // namespace quorvel::app

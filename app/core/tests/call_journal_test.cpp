@@ -2,6 +2,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -9,6 +10,10 @@
 
 #include "quorvel/app/call_journal.h"
 #include "test_support.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 namespace quorvel::app {
 namespace {
@@ -115,6 +120,11 @@ std::vector<std::string> WithoutDurations(const std::vector<std::string>& lines)
   return calls;
 }
 
+std::string FileText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
 // A journal writing to a fresh file.
 class JournalFile : public ::testing::Test {
  protected:
@@ -174,7 +184,125 @@ TEST_F(JournalFile, NotesEachChangedBindingAndWhyOneFailed) {
       ElementsAre("untimed: # driver " + recorder.Path(), "DriverName() = \"Recorder rec_full\"",
                   "Usage() = \"Any text; it is only recorded\"", "DefaultParameters() = \"rec:1\"",
                   "untimed: # driver " + missing,
-                  "untimed: # not bound: Could not find dll file \"" + missing + "\""));
+                  "untimed: # not bound: Could not find dll file \"" + missing + "\"",
+                  "untimed: # still bound: " + recorder.Path()));
+}
+
+TEST_F(JournalFile, FailedFirstBindingSaysNoDriverIsBound) {
+  const std::string missing = (dir_.Path() / "missing.dll").string();
+  TQuorvel lcd;
+  EXPECT_THROW(BindDriver(lcd, missing, journal_.get()), EQuorvelException);
+  EXPECT_THAT(
+      ReadLines(path_),
+      ElementsAre("# driver " + missing, "# not bound: Could not find dll file \"" + missing + "\"",
+                  "# no driver is bound"));
+}
+
+// Whether `text` is well-formed UTF-8, read without the journal's own reader.
+bool IsUtf8(const std::string& text) {
+  for (std::size_t i = 0; i < text.size();) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    const int length = lead < 0x80       ? 1
+                       : lead >> 5 == 6  ? 2
+                       : lead >> 4 == 14 ? 3
+                       : lead >> 3 == 30 ? 4
+                                         : 0;
+    if (length == 0 || i + static_cast<std::size_t>(length) > text.size()) return false;
+    std::uint32_t code = length == 1 ? lead : lead & (0x7Fu >> length);
+    for (int k = 1; k < length; ++k) {
+      const auto next = static_cast<unsigned char>(text[i + static_cast<std::size_t>(k)]);
+      if (next >> 6 != 2) return false;
+      code = code << 6 | (next & 0x3Fu);
+    }
+    constexpr std::uint32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (code < kLeast[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
+      return false;
+    }
+    i += static_cast<std::size_t>(length);
+  }
+  return true;
+}
+
+// A file name in the system's encoding, with any byte in it, becomes one line of UTF-8.
+TEST_F(JournalFile, NotesAreUtf8WhateverBytesTheNameHolds) {
+  for (int byte = 1; byte < 256; ++byte) {
+    journal_->Note("driver caf" + std::string(1, static_cast<char>(byte)) + ".dll");
+  }
+  journal_->Note(
+      "driver \xC3\xA9\xED\xA0\x80\xF4\x90\x80\x80\xE2\x82.dll");  // cut and out of range
+  const std::string text = FileText(path_);
+  EXPECT_TRUE(IsUtf8(text));
+  EXPECT_EQ(ReadLines(path_).size(), 256u);
+}
+
+TEST_F(JournalFile, NameInTheSystemsEncodingReadsAsItsCharacters) {
+#ifdef _WIN32
+  if (::GetACP() != 1252) GTEST_SKIP() << "expects the Western code page";
+  const char* name = "driver caf\xE9.dll";  // the ANSI code page's é
+#else
+  const char* name = "driver caf\xC3\xA9.dll";  // a UTF-8 file system's é
+#endif
+  journal_->Note(name);
+  journal_->Note("driver caf\x81\x90.dll");  // no character in either encoding
+  EXPECT_THAT(ReadLines(path_),
+              ElementsAre("# driver caf\u00e9.dll", "# driver caf\\x81\\x90.dll"));
+}
+
+// A device that takes no byte, as a full disk.
+std::unique_ptr<TCallJournal> FullJournal() {
+  for (const char* path : {"/dev/full", "Z:\\dev\\full"}) {
+    std::string error;
+    if (auto journal = TCallJournal::Open(path, error)) return journal;
+  }
+  return nullptr;
+}
+
+TEST(JournalFailure, IsToldOnceBeforeTheCallAndTheDriverStillGetsEveryCall) {
+  auto journal = FullJournal();
+  if (!journal) GTEST_SKIP() << "no device that is always full";
+  std::vector<std::string> told;
+  std::vector<std::string> calls_when_told;
+  testing::Recorder recorder("rec_full");
+  journal->OnFailure([&](const std::string& message) {
+    told.push_back(message);
+    calls_when_told = recorder.Calls();
+  });
+  TQuorvel lcd;
+  lcd.SetCallObserver(journal.get());
+  BindDriver(lcd, recorder.Path(), journal.get());
+  ASSERT_TRUE(lcd.Init());
+  lcd.WriteAt(0, 0, "Hi");
+
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_THAT(told[0], ::testing::HasSubstr("Could not write the call journal"));
+  EXPECT_THAT(told[0], ::testing::HasSubstr("No space left on device"));
+  EXPECT_THAT(told[0],
+              ::testing::EndsWith("the line it could not write: # driver " + recorder.Path()));
+  EXPECT_TRUE(calls_when_told.empty()) << "told after the driver was called";
+  EXPECT_EQ(journal->TakeFailure(), told[0]);
+  EXPECT_EQ(journal->TakeFailure(), "");
+  EXPECT_THAT(recorder.Calls(), ::testing::Contains("Write(\"Hi\")"));
+}
+
+TEST(JournalFailure, CallLineLostIsNamedBeforeTheCallIsMade) {
+  auto journal = FullJournal();
+  if (!journal) GTEST_SKIP() << "no device that is always full";
+  testing::Recorder recorder("rec_full");
+  TQuorvel lcd;
+  lcd.SetDLLName(recorder.Path());  // bound before the journal, which then fails on Init
+  lcd.SetSizeX(16);
+  lcd.SetSizeY(2);
+  lcd.SetCallObserver(journal.get());
+  recorder.Reset();
+  std::string told;
+  std::vector<std::string> calls_when_told;
+  journal->OnFailure([&](const std::string& message) {
+    told = message;
+    calls_when_told = recorder.Calls();
+  });
+  ASSERT_TRUE(lcd.Init());
+  EXPECT_THAT(told, ::testing::EndsWith("the line it could not write: Init(16, 2, \"\")"));
+  EXPECT_TRUE(calls_when_told.empty());
 }
 
 // A file name may hold any byte but "/": one with line breaks must not add lines that pass for
@@ -196,10 +324,6 @@ TEST(Journal, BindingWithoutAJournalStillBindsAndRaises) {
   EXPECT_THROW(BindDriver(lcd, (dir.Path() / "missing.dll").string(), nullptr), EQuorvelException);
 }
 
-std::string FileText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 TEST_F(JournalFile, CallIsInTheFileBeforeItIsMade) {
   TDriverCall call = DriverCall(DISPLAYDLL_SLOT_CustomCharIndex, 3);

@@ -1,7 +1,13 @@
 // The program's own command-line reading (the front ends without a parser of their own).
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
 #include "quorvel/app/command_line.h"
+#include "quorvel/quorvel.h"
 #include "test_support.h"
 
 namespace quorvel::app {
@@ -19,9 +25,12 @@ struct ParseCase {
 
 class Parse : public ::testing::TestWithParam<ParseCase> {};
 
+// Options of a toolkit, as Qt's.
+const std::vector<TToolkitOption> kToolkit = {{"platform", true}, {"reverse", false}};
+
 TEST_P(Parse, ReadsOptionsOrSaysWhatIsWrong) {
   const ParseCase& c = GetParam();
-  const TCommandLine line = ParseCommandLine(c.args);
+  const TCommandLine line = ParseCommandLine(c.args, kToolkit);
   EXPECT_EQ(line.Error, c.error);
   if (!line.Error.empty()) return;
   EXPECT_EQ(line.Help, c.help);
@@ -59,6 +68,28 @@ INSTANTIATE_TEST_SUITE_P(
                   "Empty value for \"--driver-dir\"."},
         ParseCase{
             "UnknownOption", {"--logs", "x"}, false, false, "", "", "Unknown option \"--logs\"."},
+        ParseCase{"SingleDashUnknown", {"-x"}, false, false, "", "", "Unknown option \"-x\"."},
+        ParseCase{"ToolkitOptionsPassedOver",
+                  {"-platform", "offscreen", "--reverse", "--platform=xcb", "--log", "a"},
+                  false,
+                  false,
+                  "a",
+                  "",
+                  ""},
+        ParseCase{"ToolkitValueIsNotReadAsAnOption",
+                  {"-platform", "--log", "--driver-dir", "d"},
+                  false,
+                  false,
+                  "",
+                  "d",
+                  ""},
+        ParseCase{"ToolkitOptionWithoutItsValue",
+                  {"--log", "a", "-platform"},
+                  false,
+                  false,
+                  "",
+                  "",
+                  "Missing value for \"-platform\"."},
         ParseCase{"StrayArgument",
                   {"driver.dll"},
                   false,
@@ -68,13 +99,23 @@ INSTANTIATE_TEST_SUITE_P(
                   "Unexpected argument \"driver.dll\"."}),
     [](const auto& test) { return std::string(test.param.name); });
 
-TEST(HelpText, NamesEveryOptionWithItsValue) {
+TEST(HelpText, NamesEveryOptionWithItsValueInShortLines) {
   const std::string help = HelpText();
   EXPECT_EQ(help.rfind("Usage: QuorvelDemo [options]\n", 0), 0u) << help;
   for (const char* option :
        {"\n  --log FILE  ", "\n  --driver-dir DIR  ", "\n  -h, --help  ", "\n  -v, --version  "}) {
     EXPECT_NE(help.find(option), std::string::npos) << option;
   }
+  std::istringstream lines(help);
+  for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 80u) << line;
+}
+
+// The README shows the help as both programs print it.
+TEST(HelpText, IsTheOneTheReadmeShows) {
+  std::ifstream readme(QUORVEL_SOURCE_DIR "/README.md", std::ios::binary);
+  ASSERT_TRUE(readme) << "no README at " QUORVEL_SOURCE_DIR;
+  const std::string text(std::istreambuf_iterator<char>(readme), {});
+  EXPECT_NE(text.find("```\n" + HelpText() + "```\n"), std::string::npos) << HelpText();
 }
 
 TEST(VersionText, IsNameAndDottedVersion) {
@@ -95,6 +136,28 @@ TEST(DriverFolder, EndsWithOneSeparator) {
   EXPECT_EQ(DriverFolder(plain, error), plain + kSeparator);
   EXPECT_EQ(error, "");
   EXPECT_EQ(DriverFolder(plain + kSeparator, error), plain + kSeparator);
+}
+
+// A relative folder is taken against the current folder at start-up, once: a driver that later
+// changes the current folder cannot make the drivers in it unfindable.
+TEST(DriverFolder, RelativeFolderIsMadeFullOnce) {
+  testing::TempDir dir;
+  std::filesystem::create_directory(dir.Path() / "drivers");
+  const std::string expected = (dir.Path() / "drivers").string() + kSeparator;
+  std::string folder;
+  std::string error;
+  {
+    testing::ScopedCurrentDir inside(dir.Path());
+    folder = DriverFolder("drivers", error);
+    EXPECT_EQ(error, "");
+  }
+  EXPECT_EQ(folder, expected);
+  testing::Recorder recorder("rec_full");
+  std::filesystem::copy_file(recorder.Path(), dir.Path() / "drivers" / "moved.dll");
+  testing::ScopedCurrentDir elsewhere(dir.Path().parent_path());
+  TQuorvel lcd;
+  lcd.SetDLLName(folder + "moved.dll");
+  EXPECT_EQ(lcd.DriverNameText(), "Recorder rec_full");
 }
 
 TEST(DriverFolder, RejectsWhatIsNoFolder) {

@@ -54,6 +54,18 @@ std::string FolderPart(const std::string& path);
 // nothing. An empty `folder` is the current folder.
 std::vector<std::string> ListFiles(const std::string& folder);
 
+// `folder` as a full path ending with its separator, taken against the current folder now (links
+// left as they are), so that a later change of the current folder, by a driver say, leaves it
+// naming the same folder. Empty when the current folder cannot be learned.
+std::string FullFolderPath(const std::string& folder);
+
+// Why the folder's listing cannot be read, in the system's words; empty when it can.
+std::string FolderReadError(const std::string& folder);
+
+// A text in the encoding of the system's narrow names and messages (the ANSI code page on
+// Windows) as UTF-8. Elsewhere names are bytes and come back as they are.
+std::string NativeToUtf8(const std::string& text);
+
 // The running program's folder, ending with its separator.
 inline std::string ProgramFolder() {
   return FolderPart(ProgramPath());

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -36,20 +37,33 @@ class TCallJournal final : public TCallObserver {
   // brings the program down leaves the call it died in as the journal's last, unfinished line.
   void DriverCalling(const TDriverCall& call) override;
   void DriverCalled(const TDriverCall& call) override;
-  // A line that is not a call, such as which driver was bound: written as "# text", on one line
-  // (control bytes as \xNN).
+  // A line that is not a call, such as which driver was bound: written as "# text", on one line,
+  // in UTF-8. `text` is in the system's narrow encoding (a file name, a system message); a
+  // control byte, or a byte that is not UTF-8 there, is written as \xNN.
   void Note(const std::string& text);
 
+  // The journal stops at the first write that fails (a full disk, say) and the program goes on
+  // without it. `tell` hears of it at once, before the call whose line was lost is made.
+  void OnFailure(std::function<void(const std::string& message)> tell) { tell_ = std::move(tell); }
+  // What went wrong, the first time it is asked after the failure; empty otherwise.
+  std::string TakeFailure();
+
  private:
-  TCallJournal(std::FILE* file, bool owned) : file_(file), owned_(owned) {}
+  TCallJournal(std::FILE* file, bool owned, std::string path)
+      : file_(file), owned_(owned), path_(std::move(path)) {}
   void Write(const std::string& text);
 
   std::FILE* file_;
   bool owned_;
+  std::string path_;
+  bool failed_ = false;
+  std::string failure_;  // until taken
+  std::function<void(const std::string&)> tell_;
 };
 
 // Binds the driver `path` as lcd.SetDLLName does, EQuorvelException included. A journal, when
-// given, is told which driver a changed name binds and, when binding fails, why.
+// given, is told which driver a changed name binds and, when binding fails, why and which driver
+// stays bound.
 void BindDriver(TQuorvel& lcd, const std::string& path, TCallJournal* journal);
 
 }  // namespace quorvel::app

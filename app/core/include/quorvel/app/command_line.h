@@ -1,6 +1,5 @@
-// The program's command line, the same on every platform. The options are described here once;
-// a front end with a parser of its own (Qt's) declares them from this table, the others use
-// ParseCommandLine.
+// The program's command line, the same on every platform: its options are described here once,
+// read by ParseCommandLine and told by HelpText in both programs.
 #pragma once
 
 #include <string>
@@ -20,19 +19,24 @@ inline constexpr std::string_view kProgramName = "QuorvelDemo";
 inline constexpr std::string_view kProgramSummary = "A test bench for character-display drivers.";
 
 inline constexpr TOptionInfo kLogOption = {
-    "log", "FILE",
-    "Write every call into the driver to FILE, one line per call with its result and duration "
-    "(\"-\": standard error)."};
+    "log", "FILE", "journal every driver call to FILE (\"-\": standard error)"};
 inline constexpr TOptionInfo kDriverDirOption = {
-    "driver-dir", "DIR", "List and bind the drivers in DIR instead of the program's own folder."};
-inline constexpr TOptionInfo kHelpOption = {"help", "", "Show this help and quit.", "h"};
-inline constexpr TOptionInfo kVersionOption = {"version", "", "Show the version and quit.", "v"};
+    "driver-dir", "DIR", "list and bind the drivers in DIR, not the program's folder"};
+inline constexpr TOptionInfo kHelpOption = {"help", "", "show the options and quit", "h"};
+inline constexpr TOptionInfo kVersionOption = {"version", "", "show the version and quit", "v"};
+
+// An option of the window toolkit's own (Qt's "-platform NAME", say): left for the toolkit,
+// with its value, under one dash or two, also as "-name=value".
+struct TToolkitOption {
+  std::string_view Name;
+  bool TakesValue = false;
+};
 
 // The program's version, e.g. "0.1.0".
 std::string_view ProgramVersion();
 // What --version prints: "QuorvelDemo 0.1.0".
 std::string VersionText();
-// What --help prints: usage, summary and the options.
+// What --help prints: usage, summary and the options, in lines of at most 80 characters.
 std::string HelpText();
 
 struct TCommandLine {
@@ -44,11 +48,14 @@ struct TCommandLine {
 };
 
 // Reads the arguments after the program's name: "--name value", "--name=value", "-h" for help,
-// "-v" for the version. An unknown option, a missing value or a stray argument sets Error.
-TCommandLine ParseCommandLine(const std::vector<std::string>& args);
+// "-v" for the version; a toolkit's option is passed over. An unknown option, a missing value or
+// a stray argument sets Error.
+TCommandLine ParseCommandLine(const std::vector<std::string>& args,
+                              const std::vector<TToolkitOption>& toolkit_options = {});
 
-// The folder to list and bind drivers from, ending with its separator; empty with `error` set
-// when `dir` is no folder.
+// The folder to list and bind drivers from, as a full path ending with its separator (so that a
+// driver that changes the current folder cannot move it); empty with `error` set when `dir` is no
+// folder or cannot be read.
 std::string DriverFolder(const std::string& dir, std::string& error);
 
 }  // namespace quorvel::app

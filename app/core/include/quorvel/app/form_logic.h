@@ -70,6 +70,11 @@ class TStackFaultNotice {
   std::string told_driver_;  // DLLName when it was told
 };
 
+// The item of the driver list `items` (names in `folder`) that names the bound driver
+// `dll_name`, or -1 when none does (no driver is bound, or one from elsewhere).
+int BoundDriverItem(const std::string& dll_name, const std::string& folder,
+                    const std::vector<std::string>& items);
+
 // Names (without folder) of the files in `folder` matching "*.dll", letter case ignored,
 // skipping folders and hidden and system files, in name order.
 std::vector<std::string> ListDriverFiles(const std::string& folder);

@@ -1,0 +1,127 @@
+// What the program does with its command line before it needs a display.
+#include "quorvel/app/start_up.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "test_support.h"
+
+namespace quorvel::app {
+namespace {
+
+using ::testing::HasSubstr;
+
+struct Told {
+  std::string text;
+  TTellKind kind;
+  bool operator==(const Told&) const = default;
+};
+
+// Runs StartUp on `args`, with drivers listed from `default_folder` unless they name another.
+class StartUpTest : public ::testing::Test {
+ protected:
+  TStartUp Run(const std::vector<std::string>& args) {
+    told_.clear();
+    return StartUp(args, {.Tell =
+                              [this](const std::string& text, TTellKind kind) {
+                                told_.push_back({text, kind});
+                              },
+                          .ConnectStandardError = {},
+                          .DefaultDriverFolder = drivers_.Path().string(),
+                          .ToolkitOptions = {{"platform", true}}});
+  }
+
+  testing::TempDir drivers_;
+  testing::TempDir other_;
+  std::vector<Told> told_;
+};
+
+TEST_F(StartUpTest, HelpAndVersionAreAnsweredOnStandardOutput) {
+  TStartUp start = Run({"--help"});
+  EXPECT_EQ(start.ExitStatus, 0);
+  EXPECT_THAT(told_, ::testing::ElementsAre(Told{HelpText(), TTellKind::Output}));
+  start = Run({"-platform", "xcb", "-v"});
+  EXPECT_EQ(start.ExitStatus, 0);
+  EXPECT_THAT(told_, ::testing::ElementsAre(Told{VersionText() + "\n", TTellKind::Output}));
+}
+
+struct MistakeCase {
+  const char* name;
+  std::vector<std::string> args;
+  const char* error;
+};
+
+class Mistake : public StartUpTest, public ::testing::WithParamInterface<MistakeCase> {};
+
+// Every mistake is one line on standard error and exit status 2, with no journal left open.
+TEST_P(Mistake, IsToldWithStatusTwo) {
+  const MistakeCase& c = GetParam();
+  std::vector<std::string> args = c.args;
+  for (std::string& arg : args) {
+    if (arg == "FILE") arg = other_.WriteFile("file", "x");
+    if (arg == "MISSING_DIR") arg = (other_.Path() / "missing").string();
+  }
+  const TStartUp start = Run(args);
+  EXPECT_EQ(start.ExitStatus, kExitMistake);
+  EXPECT_EQ(start.Journal, nullptr);
+  ASSERT_EQ(told_.size(), 1u);
+  EXPECT_EQ(told_[0].kind, TTellKind::Error);
+  EXPECT_THAT(told_[0].text, ::testing::StartsWith("QuorvelDemo: "));
+  EXPECT_THAT(told_[0].text, HasSubstr(c.error));
+  EXPECT_THAT(told_[0].text, ::testing::EndsWith("\n"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Mistake,
+    ::testing::Values(
+        MistakeCase{"UnknownOption", {"--bogus"}, "Unknown option \"--bogus\". See --help."},
+        MistakeCase{"MissingValue", {"--log"}, "Missing value for \"--log\". See --help."},
+        MistakeCase{"StrayArgument", {"x.dll"}, "Unexpected argument \"x.dll\". See --help."},
+        MistakeCase{"FolderIsAFile", {"--driver-dir", "FILE"}, "No such folder: \""},
+        MistakeCase{"NoSuchFolder", {"--driver-dir", "MISSING_DIR"}, "No such folder: \""},
+        MistakeCase{"UnwritableJournal",
+                    {"--log", "MISSING_DIR/calls.log"},
+                    "Could not write the call journal \""}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+TEST_F(StartUpTest, AFolderWithoutDriversIsSaidAndTheProgramGoesOn) {
+  const TStartUp start = Run({"--driver-dir", other_.Path().string()});
+  EXPECT_EQ(start.ExitStatus, -1);
+  EXPECT_EQ(start.DriverFolder, platform::FullFolderPath(other_.Path().string()));
+  ASSERT_EQ(told_.size(), 1u);
+  EXPECT_EQ(told_[0].kind, TTellKind::Warning);
+  EXPECT_EQ(told_[0].text, "QuorvelDemo: No driver (*.dll) in \"" + start.DriverFolder +
+                               "\": the list stays empty.\n");
+}
+
+TEST_F(StartUpTest, DriversInTheFolderAreNoNews) {
+  drivers_.WriteFile("mine.DLL", "x");
+  const TStartUp start = Run({"--log", (other_.Path() / "calls.log").string()});
+  EXPECT_EQ(start.ExitStatus, -1);
+  EXPECT_EQ(start.DriverFolder, platform::FullFolderPath(drivers_.Path().string()));
+  EXPECT_NE(start.Journal, nullptr);
+  EXPECT_TRUE(told_.empty());
+}
+
+// A journal that cannot be written later is told on standard error once, as it happens.
+TEST_F(StartUpTest, JournalFailureIsToldOnStandardErrorOnce) {
+  drivers_.WriteFile("mine.dll", "x");
+  TStartUp start;
+  for (const char* full : {"/dev/full", "Z:\\dev\\full"}) {
+    start = Run({"--log", full});
+    if (start.Journal) break;
+  }
+  if (!start.Journal) GTEST_SKIP() << "no device that is always full";
+  start.Journal->Note("driver one");
+  start.Journal->Note("driver two");
+  ASSERT_EQ(told_.size(), 1u);
+  EXPECT_EQ(told_[0].kind, TTellKind::Warning);
+  EXPECT_THAT(told_[0].text,
+              ::testing::StartsWith("QuorvelDemo: Could not write the call journal"));
+  EXPECT_THAT(told_[0].text, ::testing::EndsWith("# driver one\n"));
+}
+
+}  // namespace
+}  // namespace quorvel::app
