@@ -11,7 +11,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libgl-dev libx11-dev libfontconfig-dev
   g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix
   wine wine32:i386
-  xvfb xauth fonts-dejavu-core fonts-wine unzip
+  xvfb xauth fonts-dejavu-core fonts-wine unzip openbox
   appstream desktop-file-utils
   "$@"
 )

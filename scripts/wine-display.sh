@@ -1,19 +1,34 @@
 #!/usr/bin/env bash
 # Runs a Windows program under wine in a virtual X server of its own: wine cannot create a window
-# without a display. Usage: scripts/wine-display.sh PROGRAM.exe [ARGS...]
+# without a display. Usage: scripts/wine-display.sh [--window-manager] PROGRAM.exe [ARGS...]
 #
 # Wine ties its desktop to the display of the first program its server started, so a server left
 # running by a program without a display (or with another one) must end first. Windows are
 # unmanaged: with no window manager in the virtual server, wine would otherwise wait for one
-# each time a window is hidden or destroyed.
+# each time a window is hidden or destroyed. With --window-manager, openbox runs in the server and
+# manages this program's windows (wine's setting for that program alone, by its file name).
 set -euo pipefail
 : "${WINEPREFIX:?set WINEPREFIX to the wine prefix of the project}"
 export WINEDEBUG="${WINEDEBUG:--all}"
+window_manager=false
+if [ "${1:-}" = --window-manager ]; then
+  window_manager=true
+  shift
+fi
 
 wineserver -w 2>/dev/null || true
 if ! grep -qs '"Managed"="N"' "$WINEPREFIX/user.reg"; then
   [ -f "$WINEPREFIX/system.reg" ] || wineboot -i >/dev/null 2>&1 || true
   wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
   wineserver -w
+fi
+if $window_manager; then
+  program=$(basename "$1")
+  if ! grep -qiF "[Software\\\\Wine\\\\AppDefaults\\\\$program\\\\X11 Driver]" "$WINEPREFIX/user.reg"; then
+    wine reg add "HKCU\\Software\\Wine\\AppDefaults\\$program\\X11 Driver" /v Managed /d Y /f \
+      >/dev/null 2>&1
+    wineserver -w
+  fi
+  exec "$(dirname "$0")/with-x-server.sh" --window-manager wine "$@"
 fi
 exec xvfb-run -a -s "-screen 0 1280x1024x24" wine "$@"

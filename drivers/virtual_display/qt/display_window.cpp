@@ -20,14 +20,14 @@ namespace quorvel::virtual_display {
 
 namespace {
 
+// The log's height when there is room, and the least it gets when there is not.
 constexpr int kLogHeight = 180;
+constexpr int kLeastLogHeight = 80;
 constexpr int kLogWidth = 420;
-// Room the window takes around the panel's scroll area: frame, margins, heading and log.
-constexpr int kAroundWidth = 40;
-constexpr int kAroundHeight = kLogHeight + 120;
-// The least of the panel that makes a window beside the host worth having rather than one over
-// it.
-constexpr int kLeastPanelHeight = 120;
+// The least of the panel that makes a window worth having beside the host rather than one
+// over it: a window this small scrolls the panel.
+constexpr int kLeastWidth = 200;
+constexpr int kLeastPanelHeight = 100;
 
 ScreenRect ToScreenRect(const QRect& rect) {
   return {rect.x(), rect.y(), rect.width(), rect.height()};
@@ -82,17 +82,32 @@ DisplayWindow::DisplayWindow(VirtualDisplay& display) : display_(display) {
   scroll_->setWidget(panel_);
   heading_ = new QLabel(this);
   heading_->setObjectName(QStringLiteral("heading"));
+  // A long heading is cut rather than widening a window that must fit beside the host.
+  heading_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   log_ = new QPlainTextEdit(this);
   log_->setObjectName(QStringLiteral("log"));
   log_->setReadOnly(true);
   log_->setLineWrapMode(QPlainTextEdit::NoWrap);
   log_->setMaximumBlockCount(static_cast<int>(CallLog::kKeptLines));
   log_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-  log_->setMinimumSize(420, kLogHeight);
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(scroll_, 0);
   layout->addWidget(heading_);
   layout->addWidget(log_, 1);
+}
+
+QMargins DisplayWindow::FrameMargins(const QWidget* host) const {
+  // Until it is first shown the window has no frame: the host's, from the same window manager,
+  // stands in for it.
+  const auto margins = [](const QWidget* window) {
+    const QRect inner = window->geometry();
+    const QRect outer = window->frameGeometry();
+    return QMargins(inner.left() - outer.left(), inner.top() - outer.top(),
+                    outer.right() - inner.right(), outer.bottom() - inner.bottom());
+  };
+  const QMargins own = margins(this);
+  if (!own.isNull() || !host) return own;
+  return margins(host);
 }
 
 void DisplayWindow::Reopen() {
@@ -101,44 +116,80 @@ void DisplayWindow::Reopen() {
   panel_->setFixedSize(geometry.Width(), geometry.Height());
   setWindowTitle(QString::fromStdString(display_.Title()));
 
-  // As large as the panel, but no larger than the room beside the host, on the host's screen.
+  // As large as the panel, but no larger than the room beside the host, on the host's screen;
+  // sizes here are of the frame, as the window manager draws it.
   QWidget* host = Host(this);
   QScreen* screen = host ? host->screen() : QGuiApplication::primaryScreen();
   const QRect available = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
   std::optional<ScreenRect> host_frame;
   if (host) host_frame = ToScreenRect(host->frameGeometry());
+  const QMargins frame = FrameMargins(host);
+  const QMargins inside = layout()->contentsMargins();
+  const int spacing = layout()->spacing();
+  const int around_width = frame.left() + frame.right() + inside.left() + inside.right();
+  const int around_height = frame.top() + frame.bottom() + inside.top() + inside.bottom() +
+                            2 * spacing + heading_->sizeHint().height();
   const ScreenRect room = RoomBesideHost(
       ToScreenRect(available), host_frame,
-      {std::max(geometry.Width(), kLogWidth) + kAroundWidth, geometry.Height() + kAroundHeight},
-      {kLogWidth + kAroundWidth, kLeastPanelHeight + kAroundHeight});
-  const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
-  const int most_wide = std::max(200, room.width - kAroundWidth);
-  const int most_high = std::max(100, room.height - kAroundHeight);
-  const bool scrolls_across = geometry.Width() > most_wide;
-  const bool scrolls_down = geometry.Height() > most_high;
-  scroll_->setFixedSize(std::min(geometry.Width() + (scrolls_down ? bar : 0), most_wide),
-                        std::min(geometry.Height() + (scrolls_across ? bar : 0), most_high));
-  adjustSize();
+      {std::max(geometry.Width(), kLogWidth) + around_width,
+       geometry.Height() + kLogHeight + around_height},
+      {kLeastWidth + around_width, kLeastPanelHeight + kLeastLogHeight + around_height});
 
-  // Until it is first shown the window has no frame: the host's, from the same window manager,
-  // stands in for it.
-  QSize size = frameGeometry().size();
-  if (host && size == this->size()) size += host->frameGeometry().size() - host->geometry().size();
+  // A short room takes from the log first, down to its least, then from the panel.
+  const int log_height =
+      std::clamp(room.height - around_height - std::min(geometry.Height(), kLeastPanelHeight),
+                 kLeastLogHeight, kLogHeight);
+  const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+  const int most_wide = std::max(kLeastWidth, room.width - around_width);
+  const int most_high = std::max(kLeastPanelHeight, room.height - around_height - log_height);
+  bool across = geometry.Width() > most_wide;
+  const bool down = geometry.Height() > most_high - (across ? bar : 0);
+  across = geometry.Width() > most_wide - (down ? bar : 0);
+  const QSize view(std::min(geometry.Width() + (down ? bar : 0), most_wide),
+                   std::min(geometry.Height() + (across ? bar : 0), most_high));
+  scroll_->setFixedSize(view);
+  const int log_width = std::min(kLogWidth, most_wide);
+  log_->setMinimumSize(std::min(log_width, kLeastWidth), log_height);
+  const QSize client(std::max(view.width(), log_width) + inside.left() + inside.right(),
+                     view.height() + log_height + around_height - frame.top() - frame.bottom());
+  layout()->activate();  // the least size the layout allows is the new one before resizing
+
+  const ScreenSize size{client.width() + frame.left() + frame.right(),
+                        client.height() + frame.top() + frame.bottom()};
+  ScreenRect placed;
   if (!isVisible()) {
     if (host) setWindowIcon(host->windowIcon());
-    const ScreenRect placed = PlaceBesideHost(room, host_frame, {size.width(), size.height()});
-    move(placed.left, placed.top);
+    placed = PlaceBesideHost(room, host_frame, size);
   } else {
-    // Where it is (a person may have moved it) it stays, as far as it still lies wholly on the
-    // screen at its new size.
-    const QPoint at = frameGeometry().topLeft();
-    move(std::clamp(at.x(), available.left(),
-                    std::max(available.left(), available.right() + 1 - size.width())),
-         std::clamp(at.y(), available.top(),
-                    std::max(available.top(), available.bottom() + 1 - size.height())));
+    placed =
+        KeepOrPlace(ToScreenRect(available), room, host_frame, ToScreenRect(frameGeometry()), size);
   }
+  // Shown for the first time, its frame is an estimate until the window manager has framed it.
+  if (!isVisible()) placed_ = Placed{room, host_frame, ToScreenRect(available), frame};
+  // Placed by its client area: Qt takes a window's position as its frame's only once it knows
+  // the frame, which it does not for a while after each time the window is shown.
+  setGeometry(placed.left + frame.left(), placed.top + frame.top(), client.width(),
+              client.height());
   show();
   Changed();
+}
+
+void DisplayWindow::moveEvent(QMoveEvent* event) {
+  QWidget::moveEvent(event);
+  // First shown with its frame only estimated: once the window manager has framed it, a frame
+  // other than the estimate may reach over the host or off the screen. Placed again, once.
+  if (!placed_) return;
+  const QMargins frame_now = FrameMargins(nullptr);
+  if (frame_now.isNull()) return;  // not framed yet, or no window manager
+  const Placed placed = *placed_;
+  placed_.reset();
+  if (frame_now == placed.estimate) return;
+  const ScreenRect frame = ToScreenRect(frameGeometry());
+  const ScreenRect right =
+      KeepOrPlace(placed.available, placed.room, placed.host, frame, {frame.width, frame.height});
+  if (right.left != frame.left || right.top != frame.top) {
+    setGeometry(QRect(QPoint(right.left + frame_now.left(), right.top + frame_now.top()), size()));
+  }
 }
 
 void DisplayWindow::Changed() {
@@ -168,17 +219,20 @@ bool QtDisplayView::Open(std::string& why_not) {
     // A host with no Qt of its own (a command-line tool, a program of another toolkit): the
     // driver makes the application object itself and serves its window within its calls.
     // Started on the platform found to answer, whatever Qt would have picked by itself.
-    static std::string platform;
-    platform = WindowPlatform();
-    if (platform.empty()) {
+    WindowPlatformChoice choice = WindowPlatform();
+    if (choice.name.empty()) {
       why_not = "there is no display to show a window on";
       return false;
     }
+    static std::string platform;
+    platform = choice.name;
     static int argc = 3;
     static char name[] = "virtual_display";
     static char option[] = "-platform";
     static char* argv[] = {name, option, platform.data(), nullptr};
     own_application_ = new QApplication(argc, argv);
+    // Qt holds a connection of its own now: the server stays up without the driver's.
+    choice.connection.Close();
   }
   if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {
     why_not = "the host runs a Qt application without windows";

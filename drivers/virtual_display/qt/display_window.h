@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QWidget>
 #include <cstddef>
+#include <optional>
 
 #include "display_view.h"
 #include "model/panel_renderer.h"
@@ -39,7 +40,19 @@ class DisplayWindow : public QWidget {
   // Something changed: the panel repaints, and the log catches up once for a burst of calls.
   void Changed();
 
+ protected:
+  void moveEvent(QMoveEvent* event) override;
+
  private:
+  // What the window was first placed in, kept until its frame is known.
+  struct Placed {
+    ScreenRect room;
+    std::optional<ScreenRect> host;
+    ScreenRect available;
+    QMargins estimate;  // the frame it was placed with
+  };
+  // The window's frame around its client area: its own once it has one, else the host's.
+  QMargins FrameMargins(const QWidget* host) const;
   void CatchUpLog();
 
   VirtualDisplay& display_;
@@ -49,6 +62,7 @@ class DisplayWindow : public QWidget {
   QPlainTextEdit* log_;
   std::size_t lines_shown_ = 0;
   bool catch_up_queued_ = false;
+  std::optional<Placed> placed_;
 };
 
 class QtDisplayView : public DisplayView {

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <sstream>
+#include <utility>
 #include <vector>
 
 namespace quorvel::virtual_display {
@@ -18,39 +19,41 @@ Function Entry(const char* library, const char* name) {
   return handle ? reinterpret_cast<Function>(::dlsym(handle, name)) : nullptr;
 }
 
-// Connects as the xcb platform does (DISPLAY, authority and all) and hangs up.
-bool XServerAnswers() {
+// Connects as the xcb platform does (DISPLAY, authority and all); the connection, if the server
+// answered.
+ServerConnection XServerAnswers() {
   const char* display = std::getenv("DISPLAY");
-  if (!display || !*display) return false;
+  if (!display || !*display) return {};
   using Connect = void* (*)(const char*, int*);
   using HasError = int (*)(void*);
   using Disconnect = void (*)(void*);
   const auto connect = Entry<Connect>("libxcb.so.1", "xcb_connect");
   const auto has_error = Entry<HasError>("libxcb.so.1", "xcb_connection_has_error");
   const auto disconnect = Entry<Disconnect>("libxcb.so.1", "xcb_disconnect");
-  if (!connect || !has_error || !disconnect) return false;
+  if (!connect || !has_error || !disconnect) return {};
   void* connection = connect(nullptr, nullptr);  // never null: an error is a connection too
-  const bool answers = connection && has_error(connection) == 0;
-  disconnect(connection);
-  return answers;
+  if (!connection) return {};
+  ServerConnection held(connection, disconnect);
+  if (has_error(connection) != 0) return {};
+  return held;
 }
 
-// Connects as the Wayland platform does (WAYLAND_DISPLAY, or its default) and hangs up.
-bool CompositorAnswers() {
+// Connects as the Wayland platform does (WAYLAND_DISPLAY, or its default); the connection, if
+// the compositor answered.
+ServerConnection CompositorAnswers() {
   using Connect = void* (*)(const char*);
   using Disconnect = void (*)(void*);
   const auto connect = Entry<Connect>("libwayland-client.so.0", "wl_display_connect");
   const auto disconnect = Entry<Disconnect>("libwayland-client.so.0", "wl_display_disconnect");
-  if (!connect || !disconnect) return false;
+  if (!connect || !disconnect) return {};
   void* display = connect(nullptr);
-  if (!display) return false;
-  disconnect(display);
-  return true;
+  if (!display) return {};
+  return {display, disconnect};
 }
 
 }  // namespace
 
-std::string WindowPlatform() {
+WindowPlatformChoice WindowPlatform() {
   std::vector<std::string> names;
   const char* chosen = std::getenv("QT_QPA_PLATFORM");
   if (chosen && *chosen) {
@@ -63,13 +66,15 @@ std::string WindowPlatform() {
   }
   for (const std::string& name : names) {
     const std::string plugin = name.substr(0, name.find(':'));  // "name:options"
+    ServerConnection connection;
     if (plugin == "xcb") {
-      if (XServerAnswers()) return name;
+      connection = XServerAnswers();
+      if (!connection.Open()) continue;
     } else if (plugin.starts_with("wayland")) {
-      if (CompositorAnswers()) return name;
-    } else {
-      return name;
+      connection = CompositorAnswers();
+      if (!connection.Open()) continue;
     }
+    return {name, std::move(connection)};
   }
   return {};
 }

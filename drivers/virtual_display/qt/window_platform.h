@@ -7,9 +7,50 @@
 
 namespace quorvel::virtual_display {
 
+// The connection that asked the display server, kept open until Qt holds its own: an X server
+// started by xvfb-run resets when its last client leaves and refuses whoever connects meanwhile,
+// so hanging up first would leave Qt a race to lose.
+class ServerConnection {
+ public:
+  using Disconnect = void (*)(void*);
+  ServerConnection() = default;
+  ServerConnection(void* connection, Disconnect disconnect)
+      : connection_(connection), disconnect_(disconnect) {}
+  ~ServerConnection() { Close(); }
+  ServerConnection(ServerConnection&& other) noexcept
+      : connection_(other.connection_), disconnect_(other.disconnect_) {
+    other.connection_ = nullptr;
+  }
+  ServerConnection& operator=(ServerConnection&& other) noexcept {
+    if (this != &other) {
+      Close();
+      connection_ = other.connection_;
+      disconnect_ = other.disconnect_;
+      other.connection_ = nullptr;
+    }
+    return *this;
+  }
+  ServerConnection(const ServerConnection&) = delete;
+  ServerConnection& operator=(const ServerConnection&) = delete;
+  bool Open() const { return connection_ != nullptr; }
+  void Close() {
+    if (connection_ && disconnect_) disconnect_(connection_);
+    connection_ = nullptr;
+  }
+
+ private:
+  void* connection_ = nullptr;
+  Disconnect disconnect_ = nullptr;
+};
+
+struct WindowPlatformChoice {
+  std::string name;             // empty when no platform can start
+  ServerConnection connection;  // to its display server, if it has one; close once Qt connected
+};
+
 // The first platform of QT_QPA_PLATFORM (";"-separated, as Qt reads it), or else of "xcb" and
 // "wayland", whose display server answers; a platform without a server (offscreen, minimal,
-// framebuffers) counts as answering. Empty when none does.
-std::string WindowPlatform();
+// framebuffers) counts as answering.
+WindowPlatformChoice WindowPlatform();
 
 }  // namespace quorvel::virtual_display

@@ -15,11 +15,14 @@ constexpr wchar_t kPanelClass[] = L"QuorvelVirtualDisplayPanel";
 constexpr UINT kCatchUpLog = WM_APP + 1;
 constexpr int kLogId = 1;
 constexpr int kMargin = 8;
+// The log's size when there is room, and the least it gets when there is not.
 constexpr int kLogHeight = 180;
+constexpr int kLeastLogHeight = 80;
 constexpr int kLogWidth = 420;
-// The least of the panel that makes a window beside the host worth having rather than one over
-// it.
-constexpr int kLeastPanelHeight = 120;
+// The least of the panel that makes a window worth having beside the host rather than one over
+// it: a window this small scrolls the panel.
+constexpr int kLeastWidth = 200;
+constexpr int kLeastPanelHeight = 100;
 
 HINSTANCE ThisModule() {
   HMODULE module = nullptr;
@@ -159,8 +162,12 @@ bool Win32DisplayView::Create(std::string& why_not) {
                             DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
                             DEFAULT_QUALITY, FIXED_PITCH | FF_MODERN, L"Courier New");
 
-  frame_ = ::CreateWindowExW(0, kFrameClass, L"", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT,
-                             100, 100, nullptr, nullptr, module, this);
+  // Never activated, neither when shown nor when clicked: the keyboard stays with the host's
+  // window, and under wine the window manager is told the window takes no input focus. Listed
+  // among the running programs all the same.
+  frame_ =
+      ::CreateWindowExW(WS_EX_NOACTIVATE | WS_EX_APPWINDOW, kFrameClass, L"", WS_OVERLAPPEDWINDOW,
+                        CW_USEDEFAULT, CW_USEDEFAULT, 100, 100, nullptr, nullptr, module, this);
   if (!frame_) {
     why_not = "could not create its window (error " + std::to_string(::GetLastError()) + ")";
     return false;
@@ -203,18 +210,22 @@ void Win32DisplayView::Layout(bool place) {
   HWND host = HostWindow(frame_);
   const RECT work = WorkArea(host ? host : frame_);
   const int margin = ::MulDiv(kMargin, dpi_, 96);
-  const int log_height = ::MulDiv(kLogHeight, dpi_, 96);
-  const int log_width = ::MulDiv(kLogWidth, dpi_, 96);
+  const int full_log_height = ::MulDiv(kLogHeight, dpi_, 96);
+  const int least_log_height = ::MulDiv(kLeastLogHeight, dpi_, 96);
+  const int full_log_width = ::MulDiv(kLogWidth, dpi_, 96);
+  const int least_width = ::MulDiv(kLeastWidth, dpi_, 96);
+  const int least_panel_height = ::MulDiv(kLeastPanelHeight, dpi_, 96);
   const int heading_height = ::MulDiv(16, dpi_, 96);
   const int edge = 2 * ::GetSystemMetrics(SM_CXEDGE);
   const DWORD style = static_cast<DWORD>(::GetWindowLongPtrW(frame_, GWL_STYLE));
   RECT chrome{0, 0, 0, 0};
   ::AdjustWindowRectEx(&chrome, style, FALSE, 0);
   const int chrome_width = (chrome.right - chrome.left) + 2 * margin + edge;
-  const int chrome_height =
-      (chrome.bottom - chrome.top) + 4 * margin + heading_height + log_height + edge;
+  // Without the log, which takes what a short room leaves.
+  const int chrome_height = (chrome.bottom - chrome.top) + 4 * margin + heading_height + edge;
 
-  // The panel as large as it is, but the window no larger than the room beside the host.
+  // The panel as large as it is, but the window no larger than the room beside the host's
+  // frame, title bar and all.
   std::optional<ScreenRect> host_frame;
   if (host) {
     RECT beside;
@@ -223,11 +234,16 @@ void Win32DisplayView::Layout(bool place) {
   }
   const ScreenRect room = RoomBesideHost(
       ToScreenRect(work), host_frame,
-      {std::max(geometry.Width(), log_width - edge) + chrome_width,
-       geometry.Height() + chrome_height},
-      {log_width + chrome_width - edge, ::MulDiv(kLeastPanelHeight, dpi_, 96) + chrome_height});
-  const int most_wide = room.width - chrome_width;
-  const int most_high = room.height - chrome_height;
+      {std::max(geometry.Width(), full_log_width - edge) + chrome_width,
+       geometry.Height() + full_log_height + chrome_height},
+      {least_width + chrome_width, least_panel_height + least_log_height + chrome_height});
+  // A short room takes from the log first, down to its least, then from the panel.
+  const int log_height =
+      std::clamp(room.height - chrome_height - std::min(geometry.Height(), least_panel_height),
+                 least_log_height, full_log_height);
+  const int most_wide = std::max(least_width, room.width - chrome_width);
+  const int most_high = std::max(least_panel_height, room.height - chrome_height - log_height);
+  const int log_width = std::min(full_log_width, most_wide + edge);
   const int bar_width = ::GetSystemMetrics(SM_CXVSCROLL);
   const int bar_height = ::GetSystemMetrics(SM_CYHSCROLL);
   bool across = geometry.Width() > most_wide;
@@ -262,16 +278,13 @@ void Win32DisplayView::Layout(bool place) {
   least_frame_ = {width, height};
   RECT frame;
   ::GetWindowRect(frame_, &frame);
-  int x = frame.left;
-  int y = frame.top;
-  if (place) {
-    const ScreenRect placed = PlaceBesideHost(room, host_frame, {width, height});
-    x = placed.left;
-    y = placed.top;
-  }
-  // Where a person moved it, it stays, as far as it still lies wholly on the work area.
-  x = std::clamp(x, static_cast<int>(work.left), std::max<int>(work.left, work.right - width));
-  y = std::clamp(y, static_cast<int>(work.top), std::max<int>(work.top, work.bottom - height));
+  // Where a person moved it, it stays, as long as it lies there wholly on the work area and off
+  // the host.
+  const ScreenRect placed = place ? PlaceBesideHost(room, host_frame, {width, height})
+                                  : KeepOrPlace(ToScreenRect(work), room, host_frame,
+                                                ToScreenRect(frame), {width, height});
+  const int x = placed.left;
+  const int y = placed.top;
   if (x != frame.left || y != frame.top || width != frame.right - frame.left ||
       height != frame.bottom - frame.top) {
     // A new size is drawn afresh by WM_SIZE.
