@@ -13,5 +13,5 @@ cmake --build --preset win32-bench --target quorvel_display_bench >/dev/null
 echo "=== Linux (Qt, xcb in Xvfb) ==="
 QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1280x1024x24" build/bench/bin/quorvel_display_bench
 echo "=== Windows (Win32 under wine, in Xvfb) ==="
-export WINEPREFIX="${WINEPREFIX:-$PWD/build/wineprefix}" WINEDLLOVERRIDES="mscoree,mshtml="
+# The test command's prefix unless WINEPREFIX names another, set up with wine's fonts.
 scripts/wine-display.sh build/win32-bench/bin/quorvel_display_bench.exe

@@ -1,6 +1,16 @@
 # GoogleTest: the system package natively; for a cross build, compiled from the sources that
 # Debian's googletest package ships, since no prebuilt Windows library exists.
 if(CMAKE_CROSSCOMPILING)
+  # The suites run under wine (found here so that its absence is told at once), through a script
+  # that sets the project's own prefix up first (scripts/wine-run.sh; wine-display.sh for the
+  # suites with windows).
+  find_program(QUORVEL_WINE wine)
+  if(NOT QUORVEL_WINE)
+    message(FATAL_ERROR "The test suites of a Windows build run under wine, which was not found: "
+                        "install it (scripts/install-deps.sh) or configure with "
+                        "-DQUORVEL_BUILD_TESTS=OFF.")
+  endif()
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${PROJECT_SOURCE_DIR}/scripts/wine-run.sh)
   set(QUORVEL_GTEST_SOURCE_DIR /usr/src/googletest CACHE PATH "GoogleTest sources")
   set(gtest_force_shared_crt ON CACHE BOOL "" FORCE)
   set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)

@@ -1,4 +1,6 @@
 # 32-bit Windows, the home platform of display drivers, with Debian's mingw-w64 (posix threads).
+# Building needs no wine: the project looks for it only where it runs its test suites
+# (QuorvelTesting.cmake), so a driver built with this file needs the compilers alone.
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR i686)
 
@@ -20,6 +22,3 @@ set(CMAKE_MODULE_LINKER_FLAGS_INIT "-static")
 foreach(kind EXE SHARED MODULE)
   set(CMAKE_${kind}_LINKER_FLAGS_RELEASE_INIT "-s")
 endforeach()
-
-find_program(QUORVEL_WINE wine REQUIRED)
-set(CMAKE_CROSSCOMPILING_EMULATOR ${QUORVEL_WINE})

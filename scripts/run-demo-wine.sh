@@ -13,7 +13,11 @@ cmake --install build/win32-release --prefix "$stage" >/dev/null
 source scripts/hand-to-owner.sh
 hand_build_to_owner
 
-# No prompts to install wine's .NET and HTML engines: the program needs neither.
-export WINEDEBUG="${WINEDEBUG:--all}" WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=}"
+# A prefix of the project's own, never the user's ~/.wine, and not the test command's: that one
+# leaves windows unmanaged for a virtual X server, and stays with whoever ran the suites. One per
+# user, as wine takes only a prefix its user owns (a first run as root, then runs as the
+# checkout's owner). The windows are the desktop's to manage.
+source scripts/wine-prefix.sh
+quorvel_wine_prefix "build/wineprefix-demo-$(id -un)" managed
 cd "$stage"
 exec wine QuorvelDemo.exe

@@ -13,17 +13,16 @@ rm -rf "$stage"
 cmake --install build/win32-release --prefix "$stage" >/dev/null
 
 # The project's test prefix: wine draws the windows' frames itself there (no window manager).
-export WINEPREFIX="$PWD/build/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+# wine-display.sh would start a display of its own; the prefix is set up as it does.
+export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+source scripts/wine-prefix.sh
+wineserver -w 2>/dev/null || true
+quorvel_wine_prefix "$quorvel_test_wine_prefix" unmanaged
 display=:96
 Xvfb "$display" -screen 0 1280x800x24 >/dev/null 2>&1 &
 xvfb=$!
 trap 'wineserver -k 2>/dev/null || true; kill "$xvfb" 2>/dev/null || true' EXIT
 sleep 1
-# wine-display.sh would start a display of its own; set the prefix up the same way here.
-wineserver -w 2>/dev/null || true
-grep -qs '"Managed"="N"' "$WINEPREFIX/user.reg" ||
-  wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
-wineserver -w 2>/dev/null || true
 export DISPLAY=$display
 
 (cd "$stage" && wine QuorvelDemo.exe >/dev/null 2>&1 &)

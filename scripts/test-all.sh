@@ -12,10 +12,11 @@ bash scripts/install-deps.sh
 export QT_QPA_PLATFORM=offscreen
 unset DISPLAY
 
-# A prefix of the project's own, made once, so a first run's set-up is not part of a test.
-export WINEPREFIX="$PWD/build/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-mkdir -p build
-[ -f "$WINEPREFIX/system.reg" ] || wineboot -i >/dev/null 2>&1 || true
+# A prefix of the project's own with wine's fonts, made once, so a first run's set-up is not part
+# of a test.
+export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+source scripts/wine-prefix.sh
+quorvel_wine_prefix "$quorvel_test_wine_prefix" unmanaged
 
 scripts/format.sh --check
 

@@ -17,6 +17,7 @@
 #include "quorvel/app/form_logic.h"
 #include "quorvel/platform.h"
 #include "test_support.h"
+#include "win_handles.h"
 #include "win_text.h"
 
 namespace quorvel::win32 {
@@ -364,17 +365,26 @@ TEST_F(MainFormTest, ControlsMatchTheTable) {
   }
 }
 
-// The size a caption needs in a control's font.
-SIZE CaptionSize(HWND label) {
-  const std::wstring text = WindowText(label);
-  HDC dc = ::GetDC(label);
-  HGDIOBJ previous =
-      ::SelectObject(dc, reinterpret_cast<HGDIOBJ>(::SendMessageW(label, WM_GETFONT, 0, 0)));
+// A control's caption as its own font draws it: the face the font realises and the caption's
+// extent.
+struct DrawnCaption {
+  std::wstring face;
+  SIZE size;
+};
+
+DrawnCaption MeasureCaption(HWND control) {
+  const std::wstring text = WindowText(control);
+  WindowDC dc(control);
+  ScopedSelect font(dc.get(), reinterpret_cast<HGDIOBJ>(::SendMessageW(control, WM_GETFONT, 0, 0)));
+  wchar_t face[LF_FACESIZE] = {};
+  ::GetTextFaceW(dc.get(), LF_FACESIZE, face);
   SIZE size{};
-  ::GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
-  ::SelectObject(dc, previous);
-  ::ReleaseDC(label, dc);
-  return size;
+  ::GetTextExtentPoint32W(dc.get(), text.c_str(), static_cast<int>(text.size()), &size);
+  return {face, size};
+}
+
+SIZE CaptionSize(HWND label) {
+  return MeasureCaption(label).size;
 }
 
 TEST_F(MainFormTest, LabelsSizeThemselvesToTheirCaptions) {
@@ -393,6 +403,24 @@ TEST_F(MainFormTest, LabelsSizeThemselvesToTheirCaptions) {
   Choose(L"recorder.dll");
   for (const char* name : {"lDName", "lUsage", "lDefParam"}) check(name);
   EXPECT_EQ(Text("lDName"), L"Recorder rec_full");
+}
+
+// The window asks for Tahoma and the table's label sizes are Windows' own Tahoma at 96 dpi; a
+// face standing in for it (wine without its own fonts draws DejaVu Sans) is wider and runs the
+// labels into the controls beside them. Wine's own Tahoma, a font of its own after the same
+// design, sets these captions a little wider at this size: by at most half a pixel a character.
+TEST_F(MainFormTest, CaptionsAreDrawnInTahomaAtTheTableSizes) {
+  for (const ControlInfo& control : app::MainFormControls()) {
+    if (control.kind == ControlKind::Slider) continue;
+    SCOPED_TRACE(control.name);
+    const DrawnCaption caption = MeasureCaption(Find(control.name));
+    EXPECT_EQ(caption.face, FromUtf8(app::kFontFamily));
+    if (control.kind != ControlKind::Label) continue;
+    const int characters = static_cast<int>(FromUtf8(control.caption).size());
+    EXPECT_EQ(caption.size.cy, control.height);
+    EXPECT_GE(caption.size.cx, control.width);
+    EXPECT_LE(caption.size.cx, control.width + characters / 2);
+  }
 }
 
 TEST_F(MainFormTest, GeometryAndFontScaleWithTheResolution) {
