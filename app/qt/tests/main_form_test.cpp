@@ -316,6 +316,58 @@ class MainFormTest : public QObject {
     QCOMPARE(boxes_.size(), 1);
     QCOMPARE(boxes_[0].text, "Wrong dll file \"" + RecorderPath("bad_recorder.dll") + "\"");
     QVERIFY(form_->isVisible());
+
+    // Once the list is left for another control, it names the driver that stays bound, which
+    // Init then reaches.
+    QCOMPARE(dll->currentText(), QStringLiteral("bad_recorder.dll"));
+    Find<QLineEdit>("eSizex")->setFocus();
+    QCOMPARE(dll->currentText(), QStringLiteral("failing_recorder.dll"));
+    QCOMPARE(form_->Lcd.DLLName(), form_->AppFolder + "failing_recorder.dll");
+  }
+
+  // A journal that cannot be written is told once, in a box, and the driver is still driven.
+  void journalThatCannotBeWrittenIsToldOnceInABox() {
+    std::string error;
+    auto journal = quorvel::app::TCallJournal::Open("/dev/full", error);
+    if (!journal) QSKIP("no /dev/full");
+    form_->SetCallJournal(journal.get());
+    Choose(QStringLiteral("recorder.dll"));
+    Click("Button1");
+    Click("Button2");
+    form_->SetCallJournal(nullptr);
+    int told = 0;
+    for (const Box& box : boxes_) {
+      if (box.text.startsWith(QStringLiteral("Could not write the call journal \"/dev/full\": "))) {
+        ++told;
+        QCOMPARE(box.caption, QStringLiteral("Quorvel Demo"));
+      }
+    }
+    QCOMPARE(told, 1);
+    QVERIFY(Calls(*recorder_).contains(QStringLiteral("Write(\"Quorvel Test    \")")));
+  }
+
+  // A failure while the list does not have the keyboard shows the bound driver at once; with no
+  // driver bound, no item.
+  void bindingFailureOutsideTheListShowsTheBoundDriverAtOnce() {
+    auto* dll = Find<QComboBox>("dll");
+    Choose(QStringLiteral("recorder.dll"));
+    Find<QLineEdit>("eSizex")->setFocus();
+    boxes_.clear();
+    QTest::keyClick(dll, Qt::Key_Home);  // delivered without the focus moving
+    QCOMPARE(boxes_.size(), 1);
+    QCOMPARE(dll->currentText(), QStringLiteral("recorder.dll"));
+
+    form_ = std::make_unique<TMainForm>();
+    form_->SetMessageBox([this](const QString& text, const QString& caption) {
+      boxes_.append({text, caption});
+    });
+    form_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
+    Find<QLineEdit>("eSizex")->setFocus();
+    boxes_.clear();
+    QTest::keyClick(Find<QComboBox>("dll"), Qt::Key_Down);  // bad_recorder.dll, the first
+    QCOMPARE(boxes_.size(), 1);
+    QCOMPARE(Find<QComboBox>("dll")->currentIndex(), -1);
   }
 
   void bindingFailureAsFirstChoiceKeepsTheInitialCaptions() {

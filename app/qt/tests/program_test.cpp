@@ -3,6 +3,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "quorvel/app/command_line.h"
+
 class ProgramTest : public QObject {
   Q_OBJECT
 
@@ -29,50 +31,65 @@ class ProgramTest : public QObject {
  private slots:
   void answersOrRefuses_data() {
     QTest::addColumn<QStringList>("arguments");
-    QTest::addColumn<bool>("needsDisplay");
     QTest::addColumn<int>("exitCode");
-    QTest::addColumn<QString>("outStarts");
-    QTest::addColumn<QString>("errEnds");
+    QTest::addColumn<QString>("out");
+    QTest::addColumn<QString>("err");
 
-    QTest::newRow("version") << QStringList{"--version"} << false << 0
+    QTest::newRow("version") << QStringList{"--version"} << 0
                              << QStringLiteral("QuorvelDemo " QUORVEL_VERSION_TEXT "\n") << "";
-    QTest::newRow("help") << QStringList{"--help"} << false << 0
-                          << QStringLiteral(
-                                 "Usage: QuorvelDemo [options]\n"
-                                 "A test bench for character-display drivers.\n")
-                          << "";
-    QTest::newRow("stray argument") << QStringList{"driver.dll"} << false << 1 << ""
-                                    << "QuorvelDemo: Unexpected argument \"driver.dll\".\n";
-    QTest::newRow("no such folder")
-        << QStringList{"--driver-dir", "/no/such/folder"} << false << 1 << ""
-        << "QuorvelDemo: No such folder: \"/no/such/folder\".\n";
+    // The same text as the Windows program's and the README's.
+    QTest::newRow("help") << QStringList{"--help"} << 0
+                          << QString::fromStdString(quorvel::app::HelpText()) << "";
+    QTest::newRow("stray argument")
+        << QStringList{"driver.dll"} << 2 << ""
+        << "QuorvelDemo: Unexpected argument \"driver.dll\". See --help.\n";
+    QTest::newRow("no such folder") << QStringList{"--driver-dir", "/no/such/folder"} << 2 << ""
+                                    << "QuorvelDemo: No such folder: \"/no/such/folder\".\n";
     QTest::newRow("unwritable journal")
-        << QStringList{"--log", "/no/such/folder/calls.log"} << false << 1 << ""
+        << QStringList{"--log", "/no/such/folder/calls.log"} << 2 << ""
         << "QuorvelDemo: Could not write the call journal \"/no/such/folder/calls.log\": No such "
            "file or directory\n";
-    // An option the program does not know may be Qt's: it is told once Qt has taken its own.
-    QTest::newRow("unknown option") << QStringList{"--logfile", "x"} << true << 1 << ""
-                                    << "QuorvelDemo: Unknown option 'logfile'.\n";
+    QTest::newRow("unknown option") << QStringList{"--bogus"} << 2 << ""
+                                    << "QuorvelDemo: Unknown option \"--bogus\". See --help.\n";
+    QTest::newRow("option without its value")
+        << QStringList{"--log"} << 2 << ""
+        << "QuorvelDemo: Missing value for \"--log\". See --help.\n";
     QTest::newRow("Qt's option and no such folder")
-        << QStringList{"-platform", "offscreen", "--driver-dir", "/no/such/folder"} << true << 1
-        << ""
+        << QStringList{"-platform", "offscreen", "--driver-dir", "/no/such/folder"} << 2 << ""
         << "QuorvelDemo: No such folder: \"/no/such/folder\".\n";
   }
 
-  // What needs no display is answered with none: the platform named here could not start.
+  // Answered with no display: the platform named here could not start, and Qt would abort.
   void answersOrRefuses() {
     QFETCH(QStringList, arguments);
-    QFETCH(bool, needsDisplay);
     QFETCH(int, exitCode);
-    QFETCH(QString, outStarts);
-    QFETCH(QString, errEnds);
-    const Run run = Start(arguments, needsDisplay ? QStringList{"QT_QPA_PLATFORM=offscreen"}
-                                                  : QStringList{"QT_QPA_PLATFORM=none-such"});
+    QFETCH(QString, out);
+    QFETCH(QString, err);
+    const Run run = Start(arguments, {"QT_QPA_PLATFORM=none-such"});
     QCOMPARE(run.exitCode, exitCode);
-    QCOMPARE(run.out.left(outStarts.size()), outStarts);
-    QCOMPARE(run.err.right(errEnds.size()), errEnds);
+    QCOMPARE(run.out, out);
+    QCOMPARE(run.err, err);
+  }
+
+  // A driver folder without drivers is said, and the window still opens.
+  void emptyDriverFolderIsSaid() {
+    QTemporaryDir empty;
+    QVERIFY(empty.isValid());
+    QProcess program;
+    QProcessEnvironment variables = QProcessEnvironment::systemEnvironment();
+    variables.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    program.setProcessEnvironment(variables);
+    program.start(QStringLiteral(QUORVEL_DEMO_PATH), {"--driver-dir", empty.path()});
+    QVERIFY(program.waitForStarted());
+    const QString said =
+        "QuorvelDemo: No driver (*.dll) in \"" + empty.path() + "/\": the list stays empty.\n";
+    QString err;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        (err += QString::fromLocal8Bit(program.readAllStandardError()), err.contains(said)), 20000);
+    QCOMPARE(program.state(), QProcess::Running);  // it goes on to its window
+    program.kill();
+    program.waitForFinished();
   }
 };
-
 QTEST_GUILESS_MAIN(ProgramTest)
 #include "program_test.moc"
