@@ -111,8 +111,9 @@ void TCallJournal::DriverCalled(const TDriverCall& call) {
 }
 
 void TCallJournal::Note(const std::string& text) {
-  // Always one line: a control byte, as a file name may hold, shows as \xNN rather than
-  // starting a line that could pass for a call. Other characters stay, so names read as named.
+  // Always one line: a control character, as a file name may hold, shows as \xNN rather than
+  // starting a line that could pass for a call; so does a byte that is no UTF-8. Other
+  // characters stay, so names read as named.
   const std::string utf8 = platform::NativeToUtf8(text);
   std::string line = "# ";
   for (std::size_t i = 0; i < utf8.size();) {
@@ -123,7 +124,12 @@ void TCallJournal::Note(const std::string& text) {
     } else if (byte < 128) {
       line += utf8[i++];
     } else if (const std::size_t length = Utf8SequenceLength(utf8, i)) {
-      line.append(utf8, i, length);
+      const auto second = static_cast<unsigned char>(utf8[i + 1]);
+      if (byte == 0xC2 && second < 0xA0) {
+        line += Escaped(second);  // a control character U+0080..U+009F, as its code
+      } else {
+        line.append(utf8, i, length);
+      }
       i += length;
     } else {
       line += Escaped(byte);

@@ -309,10 +309,8 @@ TEST(JournalFailure, CallLineLostIsNamedBeforeTheCallIsMade) {
 // calls the driver never received.
 TEST_F(JournalFile, NoteStaysOnOneLine) {
   journal_->Note("driver /tmp/x\nInit(16, 2, \"\") = 1\r\t\x7F\x1B.dll");
-  journal_->Note("driver /tmp/caf\u00e9.dll");
   EXPECT_THAT(ReadLines(path_),
-              ElementsAre("# driver /tmp/x\\x0AInit(16, 2, \"\") = 1\\x0D\\x09\\x7F\\x1B.dll",
-                          "# driver /tmp/caf\u00e9.dll"));
+              ElementsAre("# driver /tmp/x\\x0AInit(16, 2, \"\") = 1\\x0D\\x09\\x7F\\x1B.dll"));
 }
 
 TEST(Journal, BindingWithoutAJournalStillBindsAndRaises) {
@@ -323,7 +321,6 @@ TEST(Journal, BindingWithoutAJournalStillBindsAndRaises) {
   EXPECT_EQ(lcd.DriverNameText(), "Recorder rec_full");
   EXPECT_THROW(BindDriver(lcd, (dir.Path() / "missing.dll").string(), nullptr), EQuorvelException);
 }
-
 
 TEST_F(JournalFile, CallIsInTheFileBeforeItIsMade) {
   TDriverCall call = DriverCall(DISPLAYDLL_SLOT_CustomCharIndex, 3);

@@ -588,6 +588,12 @@ TEST_F(MainFormTest, BindingFailureKeepsTheLabelsAndShowsTheError) {
   EXPECT_EQ(boxes_[0].text,
             FromAnsi("Wrong dll file \"" + RecorderPath(L"bad_recorder.dll") + "\""));
 
+  // Once the list is left for another control, it names the driver that stays bound.
+  EXPECT_EQ(ItemText(Selected()), L"bad_recorder.dll");
+  ::SetFocus(Find("eSizex"));
+  Pump();
+  EXPECT_EQ(ItemText(Selected()), L"failing_recorder.dll");
+
   // Choosing another item from the open list binds it, once.
   boxes_.clear();
   recorder_->Reset();
@@ -596,6 +602,27 @@ TEST_F(MainFormTest, BindingFailureKeepsTheLabelsAndShowsTheError) {
   EXPECT_EQ(Text("lDName"), L"Recorder rec_full");
   EXPECT_EQ(Calls(*recorder_),
             (std::vector<std::string>{"DriverName()", "Usage()", "DefaultParameters()"}));
+}
+
+// A failure while the list does not have the keyboard (a program sets it) shows the bound
+// driver at once; with no driver bound, no item.
+TEST_F(MainFormTest, BindingFailureOutsideTheListShowsTheBoundDriverAtOnce) {
+  HWND dll = Find("dll");
+  const auto choose_from_elsewhere = [&](int index) {
+    ::SetFocus(Find("eSizex"));
+    ::SendMessageW(dll, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
+    ::SendMessageW(form_->Handle(), WM_COMMAND, MAKEWPARAM(0, CBN_SELCHANGE),
+                   reinterpret_cast<LPARAM>(dll));
+    Pump();
+  };
+  choose_from_elsewhere(ItemIndex(L"bad_recorder.dll"));
+  ASSERT_EQ(boxes_.size(), 1u);
+  EXPECT_EQ(Selected(), -1);
+  choose_from_elsewhere(ItemIndex(L"recorder.dll"));
+  boxes_.clear();
+  choose_from_elsewhere(ItemIndex(L"bad_recorder.dll"));
+  ASSERT_EQ(boxes_.size(), 1u);
+  EXPECT_EQ(ItemText(Selected()), L"recorder.dll");
 }
 
 TEST_F(MainFormTest, BindingFailureAsFirstChoiceKeepsTheInitialCaptions) {

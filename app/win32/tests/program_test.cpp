@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "quorvel/app/command_line.h"
 #include "test_support.h"
 
 namespace {
@@ -176,14 +177,23 @@ INSTANTIATE_TEST_SUITE_P(
                         "Usage: QuorvelDemo [options]\nA test bench for character-display "
                         "drivers.\n\nOptions:\n  --log FILE",
                         ""},
-        CommandLineCase{"UnknownOption", L"--logfile x", 1, "",
+        CommandLineCase{"UnknownOption", L"--logfile x", 2, "",
                         "QuorvelDemo: Unknown option \"--logfile\". See --help.\n"},
-        CommandLineCase{"MissingFolder", L"--driver-dir C:\\no\\such\\folder", 1, "",
+        CommandLineCase{"MissingFolder", L"--driver-dir C:\\no\\such\\folder", 2, "",
                         "QuorvelDemo: No such folder: \"C:\\no\\such\\folder\".\n"},
-        CommandLineCase{"UnwritableJournal", L"--log C:\\no\\such\\folder\\calls.log", 1, "",
+        CommandLineCase{"MissingValue", L"--driver-dir", 2, "",
+                        "QuorvelDemo: Missing value for \"--driver-dir\". See --help.\n"},
+        CommandLineCase{"UnwritableJournal", L"--log C:\\no\\such\\folder\\calls.log", 2, "",
                         "QuorvelDemo: Could not write the call journal "
                         "\"C:\\no\\such\\folder\\calls.log\": No such file or directory\n"}),
     [](const auto& test) { return std::string(test.param.name); });
+
+// The same help as the Linux program's and the README's, line for line.
+TEST(Program, HelpIsTheSharedText) {
+  const Captured run = RunCaptured(L"--help");
+  EXPECT_EQ(run.exit_code, 0u);
+  EXPECT_EQ(run.out, quorvel::app::HelpText());
+}
 
 TEST(Program, CarriesItsVersionInformation) {
   const std::wstring program = ProgramFolder() + L"QuorvelDemo.exe";
