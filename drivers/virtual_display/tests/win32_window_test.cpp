@@ -12,21 +12,13 @@
 #include "model/panel_renderer.h"
 #include "quorvel/platform.h"
 #include "quorvel/quorvel.h"
+#include "win32_window_support.h"
 
 namespace quorvel::virtual_display {
 namespace {
 
-void Pump() {
-  MSG message;
-  while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-    ::TranslateMessage(&message);
-    ::DispatchMessageW(&message);
-  }
-}
-
-HWND DisplayWindow() {
-  return ::FindWindowW(L"QuorvelVirtualDisplay", nullptr);
-}
+using window_testing::DisplayWindow;
+using window_testing::Pump;
 
 HWND Child(HWND parent, const wchar_t* cls) {
   return ::FindWindowExW(parent, nullptr, cls, nullptr);

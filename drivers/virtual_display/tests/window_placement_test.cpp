@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "qt_window_support.h"
 #include "quorvel/platform.h"
 #include "quorvel/quorvel.h"
 
@@ -18,20 +19,8 @@
 
 namespace {
 
-QWidget* DriverWindow() {
-  for (QWidget* widget : QApplication::topLevelWidgets()) {
-    if (widget->objectName() == QStringLiteral("VirtualDisplay")) return widget;
-  }
-  return nullptr;
-}
-
-QString Described(const QRect& rect) {
-  return QStringLiteral("%1,%2 %3x%4")
-      .arg(rect.x())
-      .arg(rect.y())
-      .arg(rect.width())
-      .arg(rect.height());
-}
+using quorvel::virtual_display::window_testing::Described;
+using quorvel::virtual_display::window_testing::DriverWindow;
 
 // A connection of the test's own to the X server Qt uses.
 class XServer {

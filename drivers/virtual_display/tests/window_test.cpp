@@ -14,6 +14,7 @@
 
 #include "model/display_model.h"
 #include "model/panel_renderer.h"
+#include "qt_window_support.h"
 #include "quorvel/platform.h"
 #include "quorvel/quorvel.h"
 
@@ -21,24 +22,11 @@ using namespace quorvel::virtual_display;
 
 namespace {
 
+using quorvel::virtual_display::window_testing::Described;
+using quorvel::virtual_display::window_testing::DriverWindow;
+
 std::string DriverPath() {
   return quorvel::platform::ProgramFolder() + "virtual_display.dll";
-}
-
-QWidget* DriverWindow() {
-  for (QWidget* widget : QApplication::topLevelWidgets()) {
-    if (widget->objectName() == QStringLiteral("VirtualDisplay")) return widget;
-  }
-  return nullptr;
-}
-
-// "x,y wxh", for a failure message.
-QString Described(const QRect& rect) {
-  return QStringLiteral("%1,%2 %3x%4")
-      .arg(rect.x())
-      .arg(rect.y())
-      .arg(rect.width())
-      .arg(rect.height());
 }
 
 Rgb ToRgb(QRgb pixel) {
