@@ -1,5 +1,5 @@
-// Text crosses into and out of drivers one byte per character: through Latin-1 on Linux (a
-// character outside it becomes one "?"), through the ANSI code page on Windows.
+// Text crosses into and out of drivers one byte per character, through Latin-1: a character
+// outside it becomes one "?". (The Qt window is the Linux front end; Windows has its own.)
 #pragma once
 
 #include <QString>
@@ -11,9 +11,6 @@ inline std::string ToDriverText(const QString& text) {
   // Composed first: a letter typed or pasted with a combining accent (e + U+0301) is the one
   // character the code page has (é), not a letter and a "?".
   const QString composed = text.normalized(QString::NormalizationForm_C);
-#ifdef Q_OS_WIN
-  return composed.toLocal8Bit().toStdString();
-#else
   // By code point, not by UTF-16 unit: a character beyond U+FFFF is one character, one "?".
   std::string bytes;
   bytes.reserve(static_cast<size_t>(composed.size()));
@@ -21,15 +18,10 @@ inline std::string ToDriverText(const QString& text) {
     bytes += code <= 0xFF ? static_cast<char>(code) : '?';
   }
   return bytes;
-#endif
 }
 
 inline QString FromDriverText(const std::string& text) {
-#ifdef Q_OS_WIN
-  return QString::fromLocal8Bit(text.data(), static_cast<qsizetype>(text.size()));
-#else
   return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
-#endif
 }
 
 }  // namespace quorvel::demo

@@ -178,12 +178,10 @@ QFont WindowFont() {
     const QString tahoma = ToQString(app::kFontFamily);
     // styles() knows only installed families, without the configuration's aliases.
     if (!QFontDatabase::styles(tahoma).isEmpty()) return tahoma;
-#ifndef Q_OS_WIN
     // Debian's fonts-wine ships a Tahoma outside the font configuration's folders.
     const int id =
         QFontDatabase::addApplicationFont(QStringLiteral("/usr/share/wine/fonts/tahoma.ttf"));
     if (id >= 0 && QFontDatabase::applicationFontFamilies(id).contains(tahoma)) return tahoma;
-#endif
     return QString();
   }();
   QFont font =

@@ -1,5 +1,6 @@
-// TMainForm: the window of the test bench. Its handlers turn the controls into driver calls
-// through the Lcd component.
+// TMainForm: the test bench's window in Qt, a view of the shared TFormController: it builds its
+// controls from the control table, wires each to the handler its row names, and keeps what only
+// the toolkit can get wrong (keys, focus, drawing).
 #pragma once
 
 #include <QWidget>
@@ -7,20 +8,15 @@
 #include <string>
 
 #include "quorvel/app/call_journal.h"
-#include "quorvel/app/form_logic.h"
+#include "quorvel/app/form_controller.h"
+#include "quorvel/app/form_view.h"
 #include "quorvel/quorvel.h"
 
-class QCheckBox;
 class QComboBox;
-class QLabel;
-class QLineEdit;
-class QPlainTextEdit;
-class QPushButton;
-class QSlider;
 
 namespace quorvel::demo {
 
-class TMainForm : public QWidget {
+class TMainForm : public QWidget, private app::IFormView {
   Q_OBJECT
 
  public:
@@ -36,26 +32,18 @@ class TMainForm : public QWidget {
 
   // Lists and binds the drivers in `folder` (ending with its separator) instead of the
   // program's own folder. Before the window is first shown.
-  void SetDriverFolder(std::string folder) { driverFolder_ = std::move(folder); }
+  void SetDriverFolder(std::string folder) { controller_.SetDriverFolder(std::move(folder)); }
   // Journals every driver call into `journal` (not owned; null for none), noting each binding.
-  void SetCallJournal(app::TCallJournal* journal);
+  void SetCallJournal(app::TCallJournal* journal) { controller_.SetCallJournal(journal); }
 
-  // The component, owned by the window.
-  TQuorvel Lcd;
-  // Folder the drivers are listed from, ending with its separator: the running program's unless
-  // another was set; filled when first shown.
-  std::string AppFolder;
+ private:
+  app::TFormController controller_;
 
-  // Event handlers, each run through RunHandler by its control's signal.
-  void FormShow();
-  void dllChange();
-  void Button1Click();
-  void Button2Click();
-  void Button3Click();
-  void Button4Click();
-  void cbLightClick();
-  void tbBrightChange();
-  void tbContrastChange();
+ public:
+  // The component, owned by the window's controller.
+  TQuorvel& Lcd = controller_.Lcd;
+  // Folder the drivers are listed from, ending with its separator; filled when first shown.
+  const std::string& AppFolder = controller_.AppFolder;
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -65,38 +53,30 @@ class TMainForm : public QWidget {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  // Runs a handler; an exception that escapes it goes to the application's error box, as the
-  // event loop cannot carry it, and so, after the outermost handler, does a calling-convention
-  // fault of the driver (32-bit Windows only: never seen here).
-  template <typename Handler>
-  void RunHandler(Handler handler);
-  void ShowMessageBox(const QString& text, const QString& caption);
-  // Chooses the list's item of the bound driver, or none.
-  void ShowBoundDriver();
+  // Connects each control whose row names a handler to it, by the signal its kind raises.
+  void WireHandlers();
+
+  // app::IFormView
+  std::string Text(std::string_view control) const override;
+  void SetText(std::string_view control, const std::string& text) override;
+  bool Checked(std::string_view control) const override;
+  void SetChecked(std::string_view control, bool checked) override;
+  int Position(std::string_view control) const override;
+  void SetPosition(std::string_view control, int position) override;
+  void SetItems(std::string_view list, const std::vector<std::string>& items) override;
+  int ItemIndex(std::string_view list) const override;
+  void SetItemIndex(std::string_view list, int index) override;
+  bool HasKeyboard(std::string_view list) const override;
+  std::vector<std::string> ShownLines(std::string_view memo) const override;
+  void ShowBox(const std::string& text, std::string_view caption) override;
+  void Close() override;
+
+  template <typename T>
+  T* Control(std::string_view name) const;
 
   QComboBox* dll;
-  QLabel* lDName;
-  QLabel* lUsage;
-  QLabel* lDefParam;
-  QLineEdit* eSizex;
-  QLineEdit* esizey;
-  QLineEdit* eparams;
-  QSlider* tbBright;
-  QSlider* tbContrast;
-  QCheckBox* cbLight;
-  QPlainTextEdit* Txt;
-  QPushButton* Button1;
-  QPushButton* Button2;
-  QPushButton* Button3;
-  QPushButton* Button4;
-
   MessageBoxFn messageBox_;
-  std::string driverFolder_;
-  app::TCallJournal* journal_ = nullptr;
-  int runningHandlers_ = 0;  // a handler may raise others by setting a control
-  app::TStackFaultNotice stackFaultNotice_;
   bool shown_ = false;
-  bool showBoundWhenLeft_ = false;  // a binding failed while the list had the keyboard
 };
 
 }  // namespace quorvel::demo

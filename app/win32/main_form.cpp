@@ -6,8 +6,6 @@
 
 #include "controls.h"
 #include "quorvel/app/form_layout.h"
-#include "quorvel/app/form_logic.h"
-#include "quorvel/platform.h"
 #include "toggle_cell.h"
 #include "win_text.h"
 
@@ -41,11 +39,6 @@ void RegisterWindowClass(HINSTANCE instance, WNDPROC procedure) {
   ::RegisterClassExW(&cls);  // fails harmlessly when a previous window registered it
 }
 
-// Names of the control table are ASCII; a control's handle by name, for the fields.
-HWND Named(HWND form, const char* name) {
-  return FindControl(form, name);
-}
-
 int SliderPosition(HWND slider) {
   return static_cast<int>(::SendMessageW(slider, TBM_GETPOS, 0, 0));
 }
@@ -57,14 +50,28 @@ bool IsPushButton(HWND window) {
   return type == BS_PUSHBUTTON || type == BS_DEFPUSHBUTTON;
 }
 
+// The lines a multiline edit shows, word wrap included, an empty last line not counted.
+std::vector<std::wstring> MemoLines(HWND memo) {
+  std::vector<std::wstring> lines;
+  const std::wstring text = WindowText(memo);
+  const auto count = ::SendMessageW(memo, EM_GETLINECOUNT, 0, 0);
+  for (LRESULT line = 0; line < count; ++line) {
+    const auto start = ::SendMessageW(memo, EM_LINEINDEX, static_cast<WPARAM>(line), 0);
+    const auto length = ::SendMessageW(memo, EM_LINELENGTH, static_cast<WPARAM>(start), 0);
+    if (start < 0 || static_cast<size_t>(start) > text.size()) break;
+    lines.push_back(text.substr(static_cast<size_t>(start), static_cast<size_t>(length)));
+  }
+  if (!lines.empty() && lines.back().empty()) lines.pop_back();  // an empty last line
+  return lines;
+}
+
 }  // namespace
 
 TMainForm::TMainForm(HINSTANCE instance, Options options)
-    : dpi_(options.dpi > 0 ? options.dpi : SystemDpi()),
+    : controller_(*this),
+      dpi_(options.dpi > 0 ? options.dpi : SystemDpi()),
       ends_program_(options.ends_program),
-      font_(CreateWindowFont(dpi_)),
-      bright_position_(app::kSliderInitial),
-      contrast_position_(app::kSliderInitial) {
+      font_(CreateWindowFont(dpi_)) {
   RegisterWindowClass(instance, WindowProc);
   constexpr DWORD kStyle = WS_OVERLAPPEDWINDOW;
   RECT frame{0, 0, Scale(app::kClientWidth, dpi_), Scale(app::kClientHeight, dpi_)};
@@ -73,32 +80,15 @@ TMainForm::TMainForm(HINSTANCE instance, Options options)
                     CW_USEDEFAULT, frame.right - frame.left, frame.bottom - frame.top, nullptr,
                     nullptr, instance, this);
   if (!window_) return;
+  // The controls raise their rows' handlers through WM_COMMAND and WM_HSCROLL.
   BuildControls(window_, instance, dpi_, font_.get());
-
-  dll = Named(window_, "dll");
-  lDName = Named(window_, "lDName");
-  lUsage = Named(window_, "lUsage");
-  lDefParam = Named(window_, "lDefParam");
-  eSizex = Named(window_, "eSizex");
-  esizey = Named(window_, "esizey");
-  eparams = Named(window_, "eparams");
-  tbBright = Named(window_, "tbBright");
-  tbContrast = Named(window_, "tbContrast");
-  cbLight = Named(window_, "cbLight");
-  Txt = Named(window_, "Txt");
-  Button1 = Named(window_, "Button1");
-  Button2 = Named(window_, "Button2");
-  Button3 = Named(window_, "Button3");
-  Button4 = Named(window_, "Button4");
-
-  for (int row = 0; row < 8; ++row) {
-    for (int bit = 0; bit < 5; ++bit) {
-      const bool down = (app::kPresetCharacter[static_cast<size_t>(row)] >> bit) & 1;
-      SetCellDown(Named(window_, app::CellName(row, bit).c_str()), down);
+  dll = FindComponent("dll");
+  for (const app::ControlInfo& control : app::MainFormControls()) {
+    if (control.kind == app::ControlKind::Slider) {
+      slider_positions_[FindComponent(control.name)] = app::kSliderInitial;
     }
   }
-
-  app::ApplyStoredSettings(Lcd);
+  controller_.ControlsBuilt();
 }
 
 TMainForm::~TMainForm() {
@@ -127,7 +117,7 @@ LRESULT TMainForm::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
       // Only the first showing: restoring the window must not list the drivers again.
       if (wparam && !shown_) {
         shown_ = true;
-        RunHandler([this] { FormShow(); });
+        controller_.Raise(app::FormHandler::FormShow);
       }
       break;
     case WM_COMMAND:
@@ -151,14 +141,14 @@ LRESULT TMainForm::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
       return TRUE;
     }
     case kChoiceConfirmed:
-      if (static_cast<unsigned>(wparam) == dll_change_runs_) RunDllChange();
+      if (static_cast<unsigned>(wparam) == dll_change_runs_) RaiseListHandler();
       return 0;
     case kShowBoundDriver: {
       // Left for another control of the window, not for a box or another window.
       HWND focus = ::GetFocus();
-      if (show_bound_when_left_ && focus != dll &&
+      if (controller_.BoundDriverPending() && focus != dll &&
           (focus == window_ || ::IsChild(window_, focus))) {
-        ShowBoundDriver();
+        controller_.ShowBoundDriver();
       }
       return 0;
     }
@@ -176,50 +166,58 @@ LRESULT TMainForm::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
 
 void TMainForm::OnCommand(HWND control, UINT code) {
   if (control == dll) {
-    switch (code) {
-      case CBN_DROPDOWN:
-        list_open_ = true;
-        runs_at_drop_down_ = dll_change_runs_;
-        break;
-      case CBN_SELENDOK:
-        // Choosing the item already chosen raises no change; it still retries its binding.
-        if (list_open_) {
-          ::PostMessageW(window_, kChoiceConfirmed, runs_at_drop_down_, 0);
-        }
-        break;
-      case CBN_CLOSEUP:
-        list_open_ = false;
-        break;
-      case CBN_KILLFOCUS:
-        if (show_bound_when_left_) ::PostMessageW(window_, kShowBoundDriver, 0, 0);
-        break;
-      case CBN_SELCHANGE:
-        RunDllChange();
-        break;
-      default:
-        break;
-    }
-    return;
+    OnListCommand(code);
+  } else if (code == BN_CLICKED) {
+    RaiseHandlerOf(control);
   }
-  if (code != BN_CLICKED) return;
-  if (control == Button1) RunHandler([this] { Button1Click(); });
-  if (control == Button2) RunHandler([this] { Button2Click(); });
-  if (control == Button3) RunHandler([this] { Button3Click(); });
-  if (control == Button4) RunHandler([this] { Button4Click(); });
-  if (control == cbLight) RunHandler([this] { cbLightClick(); });
+}
+
+void TMainForm::OnListCommand(UINT code) {
+  switch (code) {
+    case CBN_DROPDOWN:
+      list_open_ = true;
+      runs_at_drop_down_ = dll_change_runs_;
+      break;
+    case CBN_SELENDOK:
+      // Choosing the item already chosen raises no change; it still retries its binding.
+      if (list_open_) {
+        ::PostMessageW(window_, kChoiceConfirmed, runs_at_drop_down_, 0);
+      }
+      break;
+    case CBN_CLOSEUP:
+      list_open_ = false;
+      break;
+    case CBN_KILLFOCUS:
+      if (controller_.BoundDriverPending()) ::PostMessageW(window_, kShowBoundDriver, 0, 0);
+      break;
+    case CBN_SELCHANGE:
+      RaiseListHandler();
+      break;
+    default:
+      break;
+  }
+}
+
+void TMainForm::RaiseListHandler() {
+  ++dll_change_runs_;
+  RaiseHandlerOf(dll);
+}
+
+void TMainForm::RaiseHandlerOf(HWND control) {
+  if (const app::ControlInfo* row = app::FindControlInfo(ControlName(control))) {
+    controller_.Raise(row->handler);
+  }
 }
 
 void TMainForm::OnSliderMoved(HWND slider) {
   // A track bar reports every step of a drag and its end; the handler runs when the position
   // has changed.
+  const auto last = slider_positions_.find(slider);
+  if (last == slider_positions_.end()) return;
   const int position = SliderPosition(slider);
-  if (slider == tbBright && position != bright_position_) {
-    bright_position_ = position;
-    RunHandler([this] { tbBrightChange(); });
-  } else if (slider == tbContrast && position != contrast_position_) {
-    contrast_position_ = position;
-    RunHandler([this] { tbContrastChange(); });
-  }
+  if (position == last->second) return;
+  last->second = position;
+  RaiseHandlerOf(slider);
 }
 
 void TMainForm::OnActivate(bool active) {
@@ -262,154 +260,85 @@ HWND TMainForm::FindComponent(std::string_view name) const {
   return window_ ? FindControl(window_, name) : nullptr;
 }
 
-template <typename Handler>
-void TMainForm::RunHandler(Handler handler) {
-  ++running_handlers_;
-  try {
-    handler();
-  } catch (const std::exception& error) {
-    ShowMessageBox(FromAnsi(app::ErrorBoxText(error.what())), FromUtf8(app::kAppTitle));
-  } catch (...) {
-    ShowMessageBox(FromAnsi(app::ErrorBoxText("Unexpected error")), FromUtf8(app::kAppTitle));
-  }
-  if (--running_handlers_ > 0) return;
-  const std::string fault = stack_fault_notice_.Take(Lcd);
-  if (!fault.empty()) ShowMessageBox(FromAnsi(fault), FromUtf8(app::kAppTitle));
-  if (journal_) {
-    const std::string failure = journal_->TakeFailure();
-    if (!failure.empty()) ShowMessageBox(FromAnsi(failure), FromUtf8(app::kAppTitle));
-  }
+std::vector<std::wstring> TMainForm::TxtLines() const {
+  return MemoLines(FindComponent("Txt"));
 }
 
-void TMainForm::RunDllChange() {
-  ++dll_change_runs_;
-  RunHandler([this] { dllChange(); });
+std::string TMainForm::Text(std::string_view control) const {
+  return ToAnsi(WindowText(FindComponent(control)));
 }
 
-void TMainForm::ShowMessageBox(const std::wstring& text, const std::wstring& caption) {
-  if (message_box_) {
-    message_box_(text, caption);
+void TMainForm::SetText(std::string_view control, const std::string& text) {
+  HWND window = FindComponent(control);
+  ::SetWindowTextW(window, FromAnsi(text).c_str());
+  const app::ControlInfo* row = app::FindControlInfo(control);
+  if (row && row->kind == app::ControlKind::Label) FitLabelToCaption(window);
+}
+
+bool TMainForm::Checked(std::string_view control) const {
+  return ::SendMessageW(FindComponent(control), BM_GETCHECK, 0, 0) == BST_CHECKED;
+}
+
+void TMainForm::SetChecked(std::string_view control, bool checked) {
+  HWND box = FindComponent(control);
+  const app::ControlInfo* row = app::FindControlInfo(control);
+  if (row && row->kind == app::ControlKind::ToggleCell) {
+    SetCellDown(box, checked);
     return;
   }
-  ::MessageBoxW(window_, text.c_str(), caption.c_str(), MB_OK | MB_ICONERROR);
+  if (Checked(control) == checked) return;
+  ::SendMessageW(box, BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
+  RaiseHandlerOf(box);
 }
 
-void TMainForm::SetSliderPosition(HWND slider, int position) {
+int TMainForm::Position(std::string_view control) const {
+  return SliderPosition(FindComponent(control));
+}
+
+void TMainForm::SetPosition(std::string_view control, int position) {
+  HWND slider = FindComponent(control);
   if (SliderPosition(slider) == position) return;
   ::SendMessageW(slider, TBM_SETPOS, TRUE, position);
   OnSliderMoved(slider);
 }
 
-void TMainForm::SetChecked(HWND box, bool checked) {
-  const bool current = ::SendMessageW(box, BM_GETCHECK, 0, 0) == BST_CHECKED;
-  if (current == checked) return;
-  ::SendMessageW(box, BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
-  if (box == cbLight) RunHandler([this] { cbLightClick(); });
-}
-
-void TMainForm::SetLabelCaption(HWND label, const std::string& driver_text) {
-  ::SetWindowTextW(label, FromAnsi(driver_text).c_str());
-  FitLabelToCaption(label);
-}
-
-std::vector<std::wstring> TMainForm::TxtLines() const {
-  std::vector<std::wstring> lines;
-  const std::wstring text = WindowText(Txt);
-  const auto count = ::SendMessageW(Txt, EM_GETLINECOUNT, 0, 0);
-  for (LRESULT line = 0; line < count; ++line) {
-    const auto start = ::SendMessageW(Txt, EM_LINEINDEX, static_cast<WPARAM>(line), 0);
-    const auto length = ::SendMessageW(Txt, EM_LINELENGTH, static_cast<WPARAM>(start), 0);
-    if (start < 0 || static_cast<size_t>(start) > text.size()) break;
-    lines.push_back(text.substr(static_cast<size_t>(start), static_cast<size_t>(length)));
+void TMainForm::SetItems(std::string_view list, const std::vector<std::string>& items) {
+  HWND box = FindComponent(list);
+  ::SendMessageW(box, CB_RESETCONTENT, 0, 0);
+  for (const std::string& name : items) {
+    ::SendMessageW(box, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(FromAnsi(name).c_str()));
   }
-  if (!lines.empty() && lines.back().empty()) lines.pop_back();  // an empty last line
+}
+
+int TMainForm::ItemIndex(std::string_view list) const {
+  return static_cast<int>(::SendMessageW(FindComponent(list), CB_GETCURSEL, 0, 0));
+}
+
+void TMainForm::SetItemIndex(std::string_view list, int index) {
+  ::SendMessageW(FindComponent(list), CB_SETCURSEL, static_cast<WPARAM>(index), 0);
+}
+
+bool TMainForm::HasKeyboard(std::string_view list) const {
+  return ::GetFocus() == FindComponent(list);
+}
+
+std::vector<std::string> TMainForm::ShownLines(std::string_view memo) const {
+  std::vector<std::string> lines;
+  for (const std::wstring& line : MemoLines(FindComponent(memo))) lines.push_back(ToAnsi(line));
   return lines;
 }
 
-void TMainForm::SetCallJournal(app::TCallJournal* journal) {
-  journal_ = journal;
-  Lcd.SetCallObserver(journal);
-}
-
-void TMainForm::FormShow() {
-  AppFolder = driver_folder_.empty() ? platform::ProgramFolder() : driver_folder_;
-  for (const std::string& name : app::ListDriverFiles(AppFolder)) {
-    driver_files_.push_back(name);
-    ::SendMessageW(dll, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(FromAnsi(name).c_str()));
+void TMainForm::ShowBox(const std::string& text, std::string_view caption) {
+  const std::wstring shown = FromAnsi(text);
+  if (message_box_) {
+    message_box_(shown, FromUtf8(caption));
+    return;
   }
-  ::SendMessageW(dll, CB_SETCURSEL, static_cast<WPARAM>(-1), 0);
+  ::MessageBoxW(window_, shown.c_str(), FromUtf8(caption).c_str(), MB_OK | MB_ICONERROR);
 }
 
-void TMainForm::dllChange() {
-  const auto chosen = ::SendMessageW(dll, CB_GETCURSEL, 0, 0);
-  if (chosen < 0 || static_cast<size_t>(chosen) >= driver_files_.size()) return;
-  const std::string path = AppFolder + driver_files_[static_cast<size_t>(chosen)];
-  try {
-    app::BindDriver(Lcd, path, journal_);
-  } catch (...) {
-    // The list names the driver that stays bound, not the one that failed; while it has the
-    // keyboard, the person may still move on past the failed item.
-    if (::GetFocus() == dll) {
-      show_bound_when_left_ = true;
-    } else {
-      ShowBoundDriver();
-    }
-    throw;
-  }
-  SetLabelCaption(lDName, Lcd.DriverNameText());
-  SetLabelCaption(lUsage, Lcd.UsageText());
-  SetLabelCaption(lDefParam, Lcd.DefaultParamsText());
-  ::SetWindowTextW(eparams, FromAnsi(Lcd.DefaultParamsText()).c_str());
-}
-
-void TMainForm::ShowBoundDriver() {
-  show_bound_when_left_ = false;
-  const int item = app::BoundDriverItem(Lcd.DLLName(), AppFolder, driver_files_);
-  ::SendMessageW(dll, CB_SETCURSEL, static_cast<WPARAM>(item), 0);
-}
-
-void TMainForm::Button1Click() {
-  Lcd.SetSizeX(app::SizeFieldToInt(ToAnsi(WindowText(eSizex)), app::kStoredSizeX));
-  Lcd.SetSizeY(app::SizeFieldToInt(ToAnsi(WindowText(esizey)), app::kStoredSizeY));
-  Lcd.SetStartParam(ToAnsi(WindowText(eparams)));
-  if (Lcd.Init()) {
-    // A control set to a new value raises its own handler, which sends the value once more.
-    SetSliderPosition(tbBright, Lcd.Brightness());
-    SetSliderPosition(tbContrast, Lcd.Contrast());
-    SetChecked(cbLight, Lcd.BackLight());
-  } else {
-    ShowMessageBox(L"Error while initialization!", L"Error");
-  }
-}
-
-void TMainForm::Button2Click() {
-  std::vector<std::string> lines;
-  for (const std::wstring& line : TxtLines()) lines.push_back(ToAnsi(line));
-  app::WriteLines(Lcd, lines);
-}
-
-void TMainForm::Button3Click() {
-  app::FillWithCustomChar(Lcd, app::PackGrid([this](int row, int bit) {
-                            HWND cell = FindComponent(app::CellName(row, bit));
-                            return cell && ::SendMessageW(cell, BM_GETCHECK, 0, 0) == BST_CHECKED;
-                          }));
-}
-
-void TMainForm::Button4Click() {
-  Lcd.Done();
+void TMainForm::Close() {
   ::DestroyWindow(window_);
-}
-
-void TMainForm::cbLightClick() {
-  Lcd.SetBackLight(::SendMessageW(cbLight, BM_GETCHECK, 0, 0) == BST_CHECKED);
-}
-
-void TMainForm::tbBrightChange() {
-  Lcd.SetBrightness(static_cast<std::uint8_t>(SliderPosition(tbBright)));
-}
-
-void TMainForm::tbContrastChange() {
-  Lcd.SetContrast(static_cast<std::uint8_t>(SliderPosition(tbContrast)));
 }
 
 }  // namespace quorvel::win32

@@ -1,23 +1,26 @@
-// TMainForm on Windows: the test bench's window written against the Win32 API. Its handlers
-// turn the controls into driver calls through the Lcd component, with the same shared logic as
-// every other front end.
+// TMainForm on Windows: the test bench's window written against the Win32 API, a view of the
+// shared TFormController: it builds its controls from the control table, forwards each
+// control's notifications to the handler its row names, and keeps what only Windows can get
+// wrong (dialog keys, focus, the open list's re-choice, drawing, DPI).
 #pragma once
 
 #include <windows.h>
 
 #include <functional>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "quorvel/app/call_journal.h"
-#include "quorvel/app/form_logic.h"
+#include "quorvel/app/form_controller.h"
+#include "quorvel/app/form_view.h"
 #include "quorvel/quorvel.h"
 #include "win_handles.h"
 
 namespace quorvel::win32 {
 
-class TMainForm {
+class TMainForm : private app::IFormView {
  public:
   struct Options {
     int dpi = 0;               // 0: the system's
@@ -50,87 +53,63 @@ class TMainForm {
 
   // Lists and binds the drivers in `folder` (ending with its separator, in the ANSI code page)
   // instead of the program's own folder. Before the window is first shown.
-  void SetDriverFolder(std::string folder) { driver_folder_ = std::move(folder); }
+  void SetDriverFolder(std::string folder) { controller_.SetDriverFolder(std::move(folder)); }
   // Journals every driver call into `journal` (not owned; null for none), noting each binding.
-  void SetCallJournal(app::TCallJournal* journal);
+  void SetCallJournal(app::TCallJournal* journal) { controller_.SetCallJournal(journal); }
 
-  // The component, owned by the window.
-  TQuorvel Lcd;
-  // Folder the drivers are listed from, ending with its separator, in the ANSI code page: the
-  // running program's unless another was set; filled when the window is first shown.
-  std::string AppFolder;
+ private:
+  app::TFormController controller_;
 
-  // Event handlers.
-  void FormShow();
-  void dllChange();
-  void Button1Click();
-  void Button2Click();
-  void Button3Click();
-  void Button4Click();
-  void cbLightClick();
-  void tbBrightChange();
-  void tbContrastChange();
+ public:
+  // The component, owned by the window's controller.
+  TQuorvel& Lcd = controller_.Lcd;
+  // Folder the drivers are listed from, ending with its separator, in the ANSI code page;
+  // filled when the window is first shown.
+  const std::string& AppFolder = controller_.AppFolder;
 
  private:
   static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
   LRESULT HandleMessage(UINT message, WPARAM wparam, LPARAM lparam);
   void OnCommand(HWND control, UINT code);
+  void OnListCommand(UINT code);
   void OnSliderMoved(HWND slider);
   void OnActivate(bool active);
   void OnDestroy();
+  // Raises the handler of the control's row, if it names one.
+  void RaiseHandlerOf(HWND control);
+  void RaiseListHandler();
 
-  // Runs a handler; an exception that escapes it goes to the application's error box, and so,
-  // after the outermost handler, does a calling-convention fault of the driver.
-  template <typename Handler>
-  void RunHandler(Handler handler);
-  void RunDllChange();
-  void ShowMessageBox(const std::wstring& text, const std::wstring& caption);
-  // Sets a control as a program would, raising its handler when the value changes.
-  void SetSliderPosition(HWND slider, int position);
-  void SetChecked(HWND box, bool checked);
-  void SetLabelCaption(HWND label, const std::string& driver_text);
-  // Selects the list's item of the bound driver, or none.
-  void ShowBoundDriver();
+  // app::IFormView
+  std::string Text(std::string_view control) const override;
+  void SetText(std::string_view control, const std::string& text) override;
+  bool Checked(std::string_view control) const override;
+  void SetChecked(std::string_view control, bool checked) override;
+  int Position(std::string_view control) const override;
+  void SetPosition(std::string_view control, int position) override;
+  void SetItems(std::string_view list, const std::vector<std::string>& items) override;
+  int ItemIndex(std::string_view list) const override;
+  void SetItemIndex(std::string_view list, int index) override;
+  bool HasKeyboard(std::string_view list) const override;
+  std::vector<std::string> ShownLines(std::string_view memo) const override;
+  void ShowBox(const std::string& text, std::string_view caption) override;
+  void Close() override;
 
   HWND window_ = nullptr;
   int dpi_;
   bool ends_program_;
   UniqueFont font_;
   MessageBoxFn message_box_;
-  int running_handlers_ = 0;  // a handler may raise others by setting a control
-  app::TStackFaultNotice stack_fault_notice_;
   bool shown_ = false;
   HWND last_focus_ = nullptr;
 
-  // File names of the driver list's items, as listed (ANSI), by item index.
-  std::vector<std::string> driver_files_;
-  std::string driver_folder_;
-  app::TCallJournal* journal_ = nullptr;
-  // How often dllChange has run, and that count when the list was last opened: a choice
-  // confirmed from the open list that changed nothing runs dllChange once more.
+  // How often the list's handler has run, and that count when the list was last opened: a
+  // choice confirmed from the open list that changed nothing runs it once more.
   unsigned dll_change_runs_ = 0;
   unsigned runs_at_drop_down_ = 0;
   bool list_open_ = false;
-  // A binding failed while the list had the keyboard: it shows the bound driver once left.
-  bool show_bound_when_left_ = false;
-  int bright_position_;
-  int contrast_position_;
-
+  // Each slider's last position: a track bar reports every step of a drag and its end.
+  std::map<HWND, int> slider_positions_;
   HWND dll = nullptr;
-  HWND lDName = nullptr;
-  HWND lUsage = nullptr;
-  HWND lDefParam = nullptr;
-  HWND eSizex = nullptr;
-  HWND esizey = nullptr;
-  HWND eparams = nullptr;
-  HWND tbBright = nullptr;
-  HWND tbContrast = nullptr;
-  HWND cbLight = nullptr;
-  HWND Txt = nullptr;
-  HWND Button1 = nullptr;
-  HWND Button2 = nullptr;
-  HWND Button3 = nullptr;
-  HWND Button4 = nullptr;
 };
 
 }  // namespace quorvel::win32

@@ -1,5 +1,7 @@
 // The real TMainForm, driven headless through its controls, against recording drivers placed in
-// the program's folder.
+// the program's folder: what Qt can get wrong (keys, focus, the open list, the text conversion,
+// what the widgets show) and one typical run end to end. The window's behaviour itself is the
+// controller's, tested once in app/core/tests.
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
@@ -10,13 +12,11 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QSlider>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <optional>
 
@@ -26,6 +26,7 @@
 #include "quorvel/app/form_layout.h"
 #include "quorvel/app/form_logic.h"
 #include "test_support.h"
+#include "typical_run.h"
 
 using quorvel::demo::TMainForm;
 using quorvel::testing::DriverPath;
@@ -70,23 +71,14 @@ QStringList Calls(const Recorder& recorder) {
   return calls;
 }
 
-QString Repeat(const QString& text, int count) {
-  return text.repeated(count);
+QStringList Lines(const std::vector<std::string>& lines) {
+  QStringList list;
+  for (const std::string& line : lines) list << QString::fromStdString(line);
+  return list;
 }
 
-// A journal's lines with each line's duration checked and cut off.
-QStringList JournalCalls(const std::string& path) {
-  static const QRegularExpression timed(QStringLiteral("^(.*)  [0-9]+\\.[0-9] (\u00b5s|ms|s)$"));
-  std::ifstream in(path, std::ios::binary);
-  QStringList calls;
-  for (std::string line; std::getline(in, line);) {
-    const QString text = QString::fromStdString(line);
-    const QRegularExpressionMatch match = timed.match(text);
-    calls << (text.startsWith('#') ? text
-              : match.hasMatch()   ? match.captured(1)
-                                   : "untimed: " + text);
-  }
-  return calls;
+QString Repeat(const QString& text, int count) {
+  return text.repeated(count);
 }
 
 }  // namespace
@@ -243,51 +235,6 @@ class MainFormTest : public QObject {
     QCOMPARE(order, expected);
   }
 
-  void typicalRunReachesTheDriverInOrder() {
-    Choose(QStringLiteral("recorder.dll"));
-    boxes_.clear();  // items passed over on the way may have failed to bind
-    QCOMPARE(Find<QLabel>("lDName")->text(), QStringLiteral("Recorder rec_full"));
-    QCOMPARE(Find<QLabel>("lUsage")->text(), QStringLiteral("Any text; it is only recorded"));
-    QCOMPARE(Find<QLabel>("lDefParam")->text(), QStringLiteral("rec:1"));
-    QCOMPARE(Find<QLineEdit>("eparams")->text(), QStringLiteral("rec:1"));
-    QCOMPARE(form_->Lcd.DLLName(), form_->AppFolder + "recorder.dll");
-    QCOMPARE(Calls(*recorder_), QStringList({"DriverName()", "Usage()", "DefaultParameters()"}));
-
-    recorder_->Reset();
-    Click("Button1");
-    QCOMPARE(Calls(*recorder_),
-             QStringList({"Init(16,2,\"rec:1\",flag=0)", "SetContrast(128)", "SetBrightness(128)",
-                          "SetBacklight(1)", "CustomCharIndex(1)", "CustomCharIndex(2)",
-                          "CustomCharIndex(3)", "CustomCharIndex(4)", "CustomCharIndex(5)",
-                          "CustomCharIndex(6)", "CustomCharIndex(7)", "CustomCharIndex(8)"}));
-
-    recorder_->Reset();
-    QTest::keyClick(Find<QSlider>("tbBright"), Qt::Key_Right);
-    QTest::keyClick(Find<QSlider>("tbContrast"), Qt::Key_PageDown);
-    Click("cbLight");
-    QCOMPARE(Calls(*recorder_),
-             QStringList({"SetBrightness(129)", "SetContrast(130)", "SetBacklight(0)"}));
-
-    recorder_->Reset();
-    Find<QPlainTextEdit>("Txt")->setPlainText(QStringLiteral("abc\n01234567890123456789"));
-    Click("Button2");
-    QCOMPARE(Calls(*recorder_),
-             QStringList({"SetPosition(1,1)", "Write(\"abc" + Repeat(" ", 13) + "\")",
-                          "SetPosition(1,2)", "Write(\"0123456789012345\")"}));
-
-    recorder_->Reset();
-    Click("Button3");
-    const QString row = "Write(\"" + Repeat("\\xC9", 16) + "\")";  // CharCodes[0] is 201
-    QCOMPARE(Calls(*recorder_), QStringList({"CustomChar(1,[4,10,10,21,21,10,10,4])",
-                                             "SetPosition(1,1)", row, "SetPosition(1,2)", row}));
-
-    recorder_->Reset();
-    Click("Button4");
-    QCOMPARE(Calls(*recorder_), QStringList({"Done()"}));
-    QVERIFY(!form_->isVisible());
-    QVERIFY(boxes_.isEmpty());
-  }
-
   void bindingFailureKeepsTheLabelsAndShowsTheError() {
     // failing_recorder.dll sits right after bad_recorder.dll: one key press up reaches it.
     Choose(QStringLiteral("failing_recorder.dll"));
@@ -325,27 +272,6 @@ class MainFormTest : public QObject {
     QCOMPARE(form_->Lcd.DLLName(), form_->AppFolder + "failing_recorder.dll");
   }
 
-  // A journal that cannot be written is told once, in a box, and the driver is still driven.
-  void journalThatCannotBeWrittenIsToldOnceInABox() {
-    std::string error;
-    auto journal = quorvel::app::TCallJournal::Open("/dev/full", error);
-    if (!journal) QSKIP("no /dev/full");
-    form_->SetCallJournal(journal.get());
-    Choose(QStringLiteral("recorder.dll"));
-    Click("Button1");
-    Click("Button2");
-    form_->SetCallJournal(nullptr);
-    int told = 0;
-    for (const Box& box : boxes_) {
-      if (box.text.startsWith(QStringLiteral("Could not write the call journal \"/dev/full\": "))) {
-        ++told;
-        QCOMPARE(box.caption, QStringLiteral("Quorvel Demo"));
-      }
-    }
-    QCOMPARE(told, 1);
-    QVERIFY(Calls(*recorder_).contains(QStringLiteral("Write(\"Quorvel Test    \")")));
-  }
-
   // A failure while the list does not have the keyboard shows the bound driver at once; with no
   // driver bound, no item.
   void bindingFailureOutsideTheListShowsTheBoundDriverAtOnce() {
@@ -370,39 +296,6 @@ class MainFormTest : public QObject {
     QCOMPARE(Find<QComboBox>("dll")->currentIndex(), -1);
   }
 
-  void bindingFailureAsFirstChoiceKeepsTheInitialCaptions() {
-    // The failing file comes first in the list, so one key press reaches it alone.
-    auto* dll = Find<QComboBox>("dll");
-    QCOMPARE(dll->itemText(0), QStringLiteral("bad_recorder.dll"));
-    dll->setFocus();
-    QTest::keyClick(dll, Qt::Key_Down);
-    QCOMPARE(boxes_.size(), 1);
-    QCOMPARE(boxes_[0].text, "Wrong dll file \"" + RecorderPath("bad_recorder.dll") + "\"");
-    QCOMPARE(Find<QLabel>("lDName")->text(), QStringLiteral("Driver name:"));
-    QCOMPARE(Find<QLabel>("lUsage")->text(), QStringLiteral("Usage:"));
-    QCOMPARE(Find<QLabel>("lDefParam")->text(), QStringLiteral("Default params:"));
-    QCOMPARE(Find<QLineEdit>("eparams")->text(), QString());
-  }
-
-  void initWithoutDriverShowsTheInitialisationError() {
-    Click("Button1");
-    QCOMPARE(boxes_.size(), 1);
-    QCOMPARE(boxes_[0].text, QStringLiteral("Error while initialization!"));
-    QCOMPARE(boxes_[0].caption, QStringLiteral("Error"));
-  }
-
-  void failedInitLeavesTheControlsAlone() {
-    Recorder failing = Recorder::AtPath(ProgramFolder() + "failing_recorder.dll");
-    Choose(QStringLiteral("failing_recorder.dll"));
-    boxes_.clear();
-    failing.Reset();
-    Click("Button1");
-    QCOMPARE(boxes_.size(), 1);
-    QCOMPARE(boxes_[0].text, QStringLiteral("Error while initialization!"));
-    QCOMPARE(Calls(failing), QStringList({"Init(16,2,\"rec:1\",flag=0)"}));
-    QCOMPARE(Find<QSlider>("tbBright")->value(), 128);
-  }
-
   void longDefaultParametersAreShownAndSentWhole() {
     Recorder longParams = Recorder::AtPath(ProgramFolder() + "long_params_recorder.dll");
     Choose(QStringLiteral("long_params_recorder.dll"));
@@ -413,88 +306,6 @@ class MainFormTest : public QObject {
     longParams.Reset();
     Click("Button1");
     QCOMPARE(Calls(longParams).first(), "Init(16,2,\"" + given + "\",flag=0)");
-  }
-
-  void nonNumericSizesFallBackToSixteenByTwo_data() {
-    QTest::addColumn<QString>("sizeX");
-    QTest::addColumn<QString>("sizeY");
-    QTest::addColumn<QString>("init");
-    QTest::newRow("letters") << "abc"
-                             << "rows"
-                             << "Init(16,2,\"p\",flag=0)";
-    QTest::newRow("empty") << ""
-                           << ""
-                           << "Init(16,2,\"p\",flag=0)";
-    QTest::newRow("trailing blank") << "20 "
-                                    << "4"
-                                    << "Init(16,4,\"p\",flag=0)";
-    QTest::newRow("hex and low byte") << "$12C"
-                                      << "x3"
-                                      << "Init(44,3,\"p\",flag=0)";
-    QTest::newRow("non-Latin-1") << QString::fromUtf8("\u0662\u0660") << "2"
-                                 << "Init(16,2,\"p\",flag=0)";
-  }
-
-  void nonNumericSizesFallBackToSixteenByTwo() {
-    QFETCH(QString, sizeX);
-    QFETCH(QString, sizeY);
-    QFETCH(QString, init);
-    Choose(QStringLiteral("recorder.dll"));
-    Find<QLineEdit>("eSizex")->setText(sizeX);
-    Find<QLineEdit>("esizey")->setText(sizeY);
-    Find<QLineEdit>("eparams")->setText(QStringLiteral("p"));
-    recorder_->Reset();
-    Click("Button1");
-    QCOMPARE(Calls(*recorder_).first(), init);
-  }
-
-  void sizeFieldsAtTheExtremesSizeRowsByWhatInitSent_data() {
-    QTest::addColumn<QString>("sizeX");
-    QTest::addColumn<QString>("sizeY");
-    QTest::addColumn<int>("columns");  // the low bytes Init sends
-    QTest::addColumn<int>("rows");
-    QTest::newRow("largest by 300") << "2147483647"
-                                    << "300" << 255 << 44;
-    QTest::newRow("smallest by largest") << "-2147483648"
-                                         << "2147483647" << 0 << 255;
-    QTest::newRow("300 by smallest") << "300"
-                                     << "-2147483648" << 44 << 0;
-  }
-
-  void sizeFieldsAtTheExtremesSizeRowsByWhatInitSent() {
-    QFETCH(QString, sizeX);
-    QFETCH(QString, sizeY);
-    QFETCH(int, columns);
-    QFETCH(int, rows);
-    Choose(QStringLiteral("recorder.dll"));
-    Find<QLineEdit>("eSizex")->setText(sizeX);
-    Find<QLineEdit>("esizey")->setText(sizeY);
-    recorder_->Reset();
-    Click("Button1");
-    QCOMPARE(Calls(*recorder_).first(),
-             QStringLiteral("Init(%1,%2,\"rec:1\",flag=0)").arg(columns).arg(rows));
-
-    // Every memo line is written, also past the last row, each fitted to the columns.
-    const QStringList lines = {"first", "second line", "third"};
-    Find<QPlainTextEdit>("Txt")->setPlainText(lines.join('\n'));
-    QStringList expected;
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-      expected << QStringLiteral("SetPosition(1,%1)").arg(i + 1)
-               << "Write(\"" + lines[i].leftJustified(columns, ' ', true) + "\")";
-    }
-    recorder_->Reset();
-    Click("Button2");
-    QCOMPARE(Calls(*recorder_), expected);
-
-    // "Тест" fills exactly the rows and columns the driver was told of.
-    expected = QStringList{"CustomChar(1,[4,10,10,21,21,10,10,4])"};
-    for (int i = 0; i < rows; ++i) {
-      expected << QStringLiteral("SetPosition(1,%1)").arg(i + 1)
-               << "Write(\"" + Repeat("\\xC9", columns) + "\")";
-    }
-    recorder_->Reset();
-    Click("Button3");
-    QCOMPARE(Calls(*recorder_), expected);
   }
 
   void textReachesTheDriverOneBytePerCharacter_data() {
@@ -547,29 +358,6 @@ class MainFormTest : public QObject {
       QCOMPARE(calls[2 * i], QStringLiteral("SetPosition(1,%1)").arg(i + 1));
       QCOMPARE(calls[2 * i + 1], "Write(\"" + lines[i].leftJustified(40, ' ') + "\")");
     }
-  }
-
-  void writeTwiceOnOneLinePositionsBothTimes() {
-    Choose(QStringLiteral("recorder.dll"));
-    Find<QLineEdit>("eSizex")->setText(QStringLiteral("4"));
-    Click("Button1");
-    Find<QPlainTextEdit>("Txt")->setPlainText(QStringLiteral("ab"));
-    recorder_->Reset();
-    Click("Button2");
-    Click("Button2");
-    QCOMPARE(Calls(*recorder_), QStringList({"SetPosition(1,1)", "Write(\"ab  \")",
-                                             "SetPosition(1,1)", "Write(\"ab  \")"}));
-  }
-
-  void testButtonWithCodeZeroSendsEmptyRows() {
-    Recorder zero = Recorder::AtPath(ProgramFolder() + "zero_codes_recorder.dll");
-    Choose(QStringLiteral("zero_codes_recorder.dll"));
-    Click("Button1");
-    Click(quorvel::app::CellName(0, 0).c_str());  // draw one more dot: row 0 becomes 5
-    zero.Reset();
-    Click("Button3");
-    QCOMPARE(Calls(zero), QStringList({"CustomChar(1,[5,10,10,21,21,10,10,4])", "SetPosition(1,1)",
-                                       "Write(\"\")", "SetPosition(1,2)", "Write(\"\")"}));
   }
 
   void closeBoxDoesNotShutTheDriverDown() {
@@ -694,65 +482,45 @@ class MainFormTest : public QObject {
     QVERIFY(!form_->isVisible());
   }
 
+  // End to end: every control wired to its handler, the driver folder and the journal handed
+  // on, and the journal the one every window leaves (typical_run.h).
   void journalHasALineForEveryCallOfATypicalRun() {
     quorvel::testing::TempDir dir;
     const std::string path = (dir.Path() / "calls.log").string();
     std::string error;
     auto journal = quorvel::app::TCallJournal::Open(path, error);
     QVERIFY2(journal, error.c_str());
-    // The recorder alone in its folder: choosing it passes over no other driver.
     std::filesystem::copy_file(DriverPath("rec_full"), dir.Path() / "recorder.dll");
     form_ = std::make_unique<TMainForm>();
     form_->SetMessageBox([this](const QString& text, const QString& caption) {
       boxes_.append({text, caption});
     });
-    form_->SetDriverFolder(dir.Path().string() + "/");
+    const std::string folder = dir.Path().string() + "/";
+    form_->SetDriverFolder(folder);
     form_->SetCallJournal(journal.get());
     form_->show();
     QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
+    QCOMPARE(form_->AppFolder, folder);
+    QCOMPARE(Find<QComboBox>("dll")->count(), 1);
 
     Choose(QStringLiteral("recorder.dll"));
-    Click("Button1");
-    Click("cbLight");
-    Find<QPlainTextEdit>("Txt")->setPlainText(QStringLiteral("a\"b"));
-    Click("Button2");
-    Click("Button4");
-
-    QStringList expected = {QString::fromStdString("# driver " + form_->AppFolder + "recorder.dll"),
-                            "DriverName() = \"Recorder rec_full\"",
-                            "Usage() = \"Any text; it is only recorded\"",
-                            "DefaultParameters() = \"rec:1\"",
-                            "Init(16, 2, \"rec:1\") = 1",
-                            "SetContrast(128)",
-                            "SetBrightness(128)",
-                            "SetBacklight(1)"};
-    for (int n = 1; n <= 8; ++n)
-      expected << QStringLiteral("CustomCharIndex(%1) = %2").arg(n).arg(200 + n);
-    // The controls already hold what Init sent: setting them sends nothing more.
-    expected << "SetBacklight(0)"
-             << "SetPosition(1, 1)"
-             << "Write(\"a\\x22b" + Repeat(" ", 13) + "\")"
-             << "Done()";
-    QCOMPARE(JournalCalls(path), expected);
-    QVERIFY(boxes_.isEmpty());
-  }
-
-  void driverFolderListsAndBindsFromThere() {
-    quorvel::testing::TempDir dir;
-    std::filesystem::copy_file(DriverPath("rec_full"), dir.Path() / "only.dll");
-    const std::string folder = dir.Path().string() + "/";
-    form_ = std::make_unique<TMainForm>();
-    form_->SetDriverFolder(folder);
-    form_->show();
-    QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
-
-    auto* dll = Find<QComboBox>("dll");
-    QCOMPARE(dll->count(), 1);
-    QCOMPARE(dll->itemText(0), QStringLiteral("only.dll"));
-    QCOMPARE(form_->AppFolder, folder);
-    Choose(QStringLiteral("only.dll"));
-    QCOMPARE(form_->Lcd.DLLName(), folder + "only.dll");
     QCOMPARE(Find<QLabel>("lDName")->text(), QStringLiteral("Recorder rec_full"));
+    Click("Button1");
+    QTest::keyClick(Find<QSlider>("tbBright"), Qt::Key_Right);
+    QTest::keyClick(Find<QSlider>("tbContrast"), Qt::Key_PageDown);
+    Click("cbLight");
+    Find<QPlainTextEdit>("Txt")->setPlainText(
+        QString::fromStdString(std::string(quorvel::testing::kTypicalRunMemo)));
+    Click("Button2");
+    Click("Button3");
+    Click("Button4");
+    QVERIFY(!form_->isVisible());
+
+    const std::vector<std::string> expected =
+        quorvel::testing::TypicalRunJournal(folder + "recorder.dll");
+    const std::vector<std::string> journaled = quorvel::testing::JournalCalls(path);
+    QCOMPARE(Lines(journaled), Lines(expected));
+    QVERIFY(boxes_.isEmpty());
   }
 
   void showingAgainDoesNotListTheDriversTwice() {

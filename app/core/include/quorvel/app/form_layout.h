@@ -1,5 +1,10 @@
 // The main window's controls, described once: every front end builds its widgets from this
-// table, and the tests check the built window against it.
+// table, wires each control to the handler its row names, and the tests check the built window
+// against it.
+//
+// The control names and the handler names are a promise: automation tools find the controls by
+// these names, and the program's description speaks of the controls and their handlers by them.
+// Renaming one breaks both; add new controls under new names instead.
 #pragma once
 
 #include <span>
@@ -20,6 +25,21 @@ enum class ControlKind {
   ToggleCell,
 };
 
+// The window's event handlers (TFormController runs them). FormShow is the window's own; every
+// other handler is named by the one row of the control that raises it.
+enum class FormHandler {
+  None,
+  FormShow,
+  dllChange,
+  Button1Click,
+  Button2Click,
+  Button3Click,
+  Button4Click,
+  cbLightClick,
+  tbBrightChange,
+  tbContrastChange,
+};
+
 struct ControlInfo {
   std::string name;
   ControlKind kind;
@@ -27,6 +47,9 @@ struct ControlInfo {
   int left, top, width, height;
   std::string caption;  // UTF-8; a memo's lines are separated by "\n"
   int tab_order;        // among siblings; -1 for controls that take no focus
+  // What a person's action on the control raises: a push button's or check box's click, a
+  // slider's new position, the list's choice. Building the window from the table wires it.
+  FormHandler handler = FormHandler::None;
 };
 
 // The window's client area at 96 pixels per inch.
@@ -52,6 +75,9 @@ inline constexpr int kStoredLevel = 128;
 
 // Every control, parents before their children, the 40 toggle cells included.
 std::span<const ControlInfo> MainFormControls();
+
+// The row of the control named `name`, or null.
+const ControlInfo* FindControlInfo(std::string_view name);
 
 // Name of the toggle cell for pixel row `row` (0..7) and bit `bit` (0..4), e.g. "sb04".
 std::string CellName(int row, int bit);
