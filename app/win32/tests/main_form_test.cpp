@@ -1,5 +1,7 @@
 // The real Windows TMainForm, driven with the messages a person's actions produce, against
-// recording drivers placed beside the test program.
+// recording drivers placed beside the test program: what Windows can get wrong (keys, focus, the
+// open list, the ANSI text, what the controls show, DPI, the real boxes) and one typical run end
+// to end. The window's behaviour itself is the controller's, tested once in app/core/tests.
 #include <windows.h>
 // after windows.h
 #include <commctrl.h>
@@ -17,6 +19,7 @@
 #include "quorvel/app/form_logic.h"
 #include "quorvel/platform.h"
 #include "test_support.h"
+#include "typical_run.h"
 #include "win_handles.h"
 #include "win_text.h"
 
@@ -508,60 +511,6 @@ TEST_F(MainFormTest, EscapeClosesNothing) {
   EXPECT_EQ(Text("Txt").substr(0, 12), L"Quorvel Test");
 }
 
-TEST_F(MainFormTest, TypicalRunReachesTheDriverInOrder) {
-  Choose(L"recorder.dll");
-  boxes_.clear();  // items passed over on the way may have failed to bind
-  EXPECT_EQ(Text("lDName"), L"Recorder rec_full");
-  EXPECT_EQ(Text("lUsage"), L"Any text; it is only recorded");
-  EXPECT_EQ(Text("lDefParam"), L"rec:1");
-  EXPECT_EQ(Text("eparams"), L"rec:1");
-  EXPECT_EQ(form_->Lcd.DLLName(), RecorderPath(L"recorder.dll"));
-  EXPECT_EQ(Calls(*recorder_),
-            (std::vector<std::string>{"DriverName()", "Usage()", "DefaultParameters()"}));
-
-  recorder_->Reset();
-  Click("Button1");
-  EXPECT_EQ(Calls(*recorder_),
-            (std::vector<std::string>{
-                "Init(16,2,\"rec:1\",flag=0)", "SetContrast(128)", "SetBrightness(128)",
-                "SetBacklight(1)", "CustomCharIndex(1)", "CustomCharIndex(2)", "CustomCharIndex(3)",
-                "CustomCharIndex(4)", "CustomCharIndex(5)", "CustomCharIndex(6)",
-                "CustomCharIndex(7)", "CustomCharIndex(8)"}));
-
-  recorder_->Reset();
-  ::SetFocus(Find("tbBright"));
-  Press(VK_RIGHT);
-  ::SetFocus(Find("tbContrast"));
-  Press(VK_NEXT);
-  Click("cbLight");
-  EXPECT_EQ(::SendMessageW(Find("tbBright"), TBM_GETPOS, 0, 0), 129);
-  EXPECT_EQ(::SendMessageW(Find("tbContrast"), TBM_GETPOS, 0, 0), 130);
-  EXPECT_EQ(Calls(*recorder_), (std::vector<std::string>{"SetBrightness(129)", "SetContrast(130)",
-                                                         "SetBacklight(0)"}));
-
-  recorder_->Reset();
-  TypeInto("Txt", L"abc\r01234567890123456789");
-  Click("Button2");
-  EXPECT_EQ(Calls(*recorder_),
-            (std::vector<std::string>{"SetPosition(1,1)", "Write(\"abc             \")",
-                                      "SetPosition(1,2)", "Write(\"0123456789012345\")"}));
-
-  recorder_->Reset();
-  Click("Button3");
-  std::string cells;
-  for (int i = 0; i < 16; ++i) cells += "\\xC9";  // CharCodes[0] is 201
-  EXPECT_EQ(Calls(*recorder_),
-            (std::vector<std::string>{"CustomChar(1,[4,10,10,21,21,10,10,4])", "SetPosition(1,1)",
-                                      "Write(\"" + cells + "\")", "SetPosition(1,2)",
-                                      "Write(\"" + cells + "\")"}));
-
-  recorder_->Reset();
-  Click("Button4");
-  EXPECT_EQ(Calls(*recorder_), (std::vector<std::string>{"Done()"}));
-  EXPECT_EQ(form_->Handle(), nullptr);
-  EXPECT_TRUE(boxes_.empty());
-}
-
 TEST_F(MainFormTest, BindingFailureKeepsTheLabelsAndShowsTheError) {
   // failing_recorder.dll sits right after bad_recorder.dll: one key press up reaches it.
   Choose(L"failing_recorder.dll");
@@ -623,30 +572,6 @@ TEST_F(MainFormTest, BindingFailureOutsideTheListShowsTheBoundDriverAtOnce) {
   choose_from_elsewhere(ItemIndex(L"bad_recorder.dll"));
   ASSERT_EQ(boxes_.size(), 1u);
   EXPECT_EQ(ItemText(Selected()), L"recorder.dll");
-}
-
-TEST_F(MainFormTest, BindingFailureAsFirstChoiceKeepsTheInitialCaptions) {
-  ASSERT_EQ(ItemText(0), L"bad_recorder.dll");
-  ::SetFocus(Find("dll"));
-  Press(VK_DOWN);
-  ASSERT_EQ(boxes_.size(), 1u);
-  EXPECT_EQ(Text("lDName"), L"Driver name:");
-  EXPECT_EQ(Text("lUsage"), L"Usage:");
-  EXPECT_EQ(Text("lDefParam"), L"Default params:");
-  EXPECT_EQ(Text("eparams"), L"");
-}
-
-TEST_F(MainFormTest, FailedInitShowsTheErrorAndLeavesTheControlsAlone) {
-  Recorder failing = Recorder::AtPath(ProgramFolder() + "failing_recorder.dll");
-  Choose(L"failing_recorder.dll");
-  boxes_.clear();
-  failing.Reset();
-  Click("Button1");
-  ASSERT_EQ(boxes_.size(), 1u);
-  EXPECT_EQ(boxes_[0].text, L"Error while initialization!");
-  EXPECT_EQ(boxes_[0].caption, L"Error");
-  EXPECT_EQ(Calls(failing), (std::vector<std::string>{"Init(16,2,\"rec:1\",flag=0)"}));
-  EXPECT_EQ(::SendMessageW(Find("tbBright"), TBM_GETPOS, 0, 0), 128);
 }
 
 // Reads the real message box that a timer finds open, then presses its OK button.
@@ -762,83 +687,6 @@ TEST_F(MainFormTest, FocusReturnsWhenTheWindowIsActivatedAgain) {
   ::DestroyWindow(other);
 }
 
-struct SizeCase {
-  const wchar_t* size_x;
-  const wchar_t* size_y;
-  const char* init;
-};
-class SizeFields : public MainFormTest, public ::testing::WithParamInterface<SizeCase> {};
-
-TEST_P(SizeFields, FallBackToSixteenByTwoAndSendTheLowByte) {
-  Choose(L"recorder.dll");
-  TypeInto("eSizex", GetParam().size_x);
-  TypeInto("esizey", GetParam().size_y);
-  TypeInto("eparams", L"p");
-  recorder_->Reset();
-  Click("Button1");
-  ASSERT_FALSE(Calls(*recorder_).empty());
-  EXPECT_EQ(Calls(*recorder_)[0], GetParam().init);
-}
-
-INSTANTIATE_TEST_SUITE_P(Cases, SizeFields,
-                         ::testing::Values(SizeCase{L"abc", L"rows", "Init(16,2,\"p\",flag=0)"},
-                                           SizeCase{L"", L"", "Init(16,2,\"p\",flag=0)"},
-                                           SizeCase{L"20 ", L"4", "Init(16,4,\"p\",flag=0)"},
-                                           SizeCase{L"$12C", L"x3", "Init(44,3,\"p\",flag=0)"},
-                                           SizeCase{L"\u0662\u0660", L"2",
-                                                    "Init(16,2,\"p\",flag=0)"}));
-
-struct ExtremeCase {
-  const wchar_t* size_x;
-  const wchar_t* size_y;
-  int columns;  // the low bytes Init sends
-  int rows;
-};
-class SizeExtremes : public MainFormTest, public ::testing::WithParamInterface<ExtremeCase> {};
-
-TEST_P(SizeExtremes, RowsAreSizedByWhatInitSent) {
-  const ExtremeCase& c = GetParam();
-  Choose(L"recorder.dll");
-  TypeInto("eSizex", c.size_x);
-  TypeInto("esizey", c.size_y);
-  recorder_->Reset();
-  Click("Button1");
-  ASSERT_FALSE(Calls(*recorder_).empty());
-  EXPECT_EQ(Calls(*recorder_)[0], "Init(" + std::to_string(c.columns) + "," +
-                                      std::to_string(c.rows) + ",\"rec:1\",flag=0)");
-
-  // Every memo line is written, also past the last row, each fitted to the columns.
-  const std::vector<std::string> lines = {"first", "second line", "third"};
-  TypeInto("Txt", L"first\rsecond line\rthird");
-  std::vector<std::string> expected;
-  for (size_t i = 0; i < lines.size(); ++i) {
-    std::string row = lines[i].substr(0, static_cast<size_t>(c.columns));
-    row.resize(static_cast<size_t>(c.columns), ' ');
-    expected.push_back("SetPosition(1," + std::to_string(i + 1) + ")");
-    expected.push_back("Write(\"" + row + "\")");
-  }
-  recorder_->Reset();
-  Click("Button2");
-  EXPECT_EQ(Calls(*recorder_), expected);
-
-  // "Тест" fills exactly the rows and columns the driver was told of.
-  expected = {"CustomChar(1,[4,10,10,21,21,10,10,4])"};
-  std::string fill;
-  for (int i = 0; i < c.columns; ++i) fill += "\\xC9";
-  for (int i = 0; i < c.rows; ++i) {
-    expected.push_back("SetPosition(1," + std::to_string(i + 1) + ")");
-    expected.push_back("Write(\"" + fill + "\")");
-  }
-  recorder_->Reset();
-  Click("Button3");
-  EXPECT_EQ(Calls(*recorder_), expected);
-}
-
-INSTANTIATE_TEST_SUITE_P(Cases, SizeExtremes,
-                         ::testing::Values(ExtremeCase{L"2147483647", L"300", 255, 44},
-                                           ExtremeCase{L"-2147483648", L"2147483647", 0, 255},
-                                           ExtremeCase{L"300", L"-2147483648", 44, 0}));
-
 TEST_F(MainFormTest, TextReachesTheDriverInTheAnsiCodePage) {
   if (::GetACP() != 1252) GTEST_SKIP() << "expects the Western code page, have " << ::GetACP();
   Choose(L"recorder.dll");
@@ -903,18 +751,6 @@ TEST_F(MainFormTest, CellsToggleWithoutTakingTheFocusAndShowTheirSquare) {
   Click("sb00");
   EXPECT_EQ(::SendMessageW(cell, BM_GETCHECK, 0, 0), BST_UNCHECKED);
   EXPECT_EQ(centre_colour(), ::GetSysColor(COLOR_BTNFACE));
-}
-
-TEST_F(MainFormTest, TestButtonWithCodeZeroSendsEmptyRows) {
-  Recorder zero = Recorder::AtPath(ProgramFolder() + "zero_codes_recorder.dll");
-  Choose(L"zero_codes_recorder.dll");
-  Click("Button1");
-  Click(app::CellName(0, 0));  // draw one more dot: row 0 becomes 5
-  zero.Reset();
-  Click("Button3");
-  EXPECT_EQ(Calls(zero),
-            (std::vector<std::string>{"CustomChar(1,[5,10,10,21,21,10,10,4])", "SetPosition(1,1)",
-                                      "Write(\"\")", "SetPosition(1,2)", "Write(\"\")"}));
 }
 
 TEST_F(MainFormTest, CloseBoxDoesNotShutTheDriverDown) {
@@ -987,6 +823,47 @@ TEST_F(MainFormTest, EnterPressesTheFocusedButton) {
   ::SetFocus(Find("eSizex"));
   Press(VK_RETURN);  // an edit has no button to press
   EXPECT_EQ(boxes_.size(), 1u);
+}
+
+// End to end: every control wired to its handler, the driver folder and the journal handed on,
+// and the journal the one every window leaves (typical_run.h).
+TEST_F(MainFormTest, JournalHasALineForEveryCallOfATypicalRun) {
+  testing::TempDir dir;
+  const std::string path = (dir.Path() / "calls.log").string();
+  std::string error;
+  auto journal = app::TCallJournal::Open(path, error);
+  ASSERT_TRUE(journal) << error;
+  ASSERT_TRUE(::CopyFileW(FromAnsi(DriverPath("rec_full")).c_str(),
+                          (dir.Path() / "recorder.dll").wstring().c_str(), FALSE));
+  const std::string folder = (dir.Path() / "").string();
+  form_ = std::make_unique<TMainForm>(::GetModuleHandleW(nullptr), TMainForm::Options{96, false});
+  form_->SetMessageBox([this](const std::wstring& text, const std::wstring& caption) {
+    boxes_.push_back({text, caption});
+  });
+  form_->SetDriverFolder(folder);
+  form_->SetCallJournal(journal.get());
+  ::ShowWindow(form_->Handle(), SW_SHOW);
+  ::SetForegroundWindow(form_->Handle());
+  Pump();
+  EXPECT_EQ(form_->AppFolder, folder);
+  EXPECT_EQ(::SendMessageW(Find("dll"), CB_GETCOUNT, 0, 0), 1);
+
+  Choose(L"recorder.dll");
+  EXPECT_EQ(Text("lDName"), L"Recorder rec_full");
+  Click("Button1");
+  ::SetFocus(Find("tbBright"));
+  Press(VK_RIGHT);
+  ::SetFocus(Find("tbContrast"));
+  Press(VK_NEXT);
+  Click("cbLight");
+  TypeInto("Txt", FromUtf8(testing::kTypicalRunMemo));
+  Click("Button2");
+  Click("Button3");
+  Click("Button4");
+  EXPECT_EQ(form_->Handle(), nullptr);
+
+  EXPECT_EQ(testing::JournalCalls(path), testing::TypicalRunJournal(folder + "recorder.dll"));
+  EXPECT_TRUE(boxes_.empty());
 }
 
 }  // namespace
