@@ -109,24 +109,12 @@ QWidget* CreateControl(const ControlInfo& control, QWidget* parent) {
   return nullptr;
 }
 
-// Tab order: siblings by their tab column, each container's children right after it.
+// Tab order: the table's (app::TabOrder).
 void ChainTabOrder(const std::map<std::string, QWidget*>& widgets) {
-  std::vector<QWidget*> chain;
-  auto visit = [&](auto&& self, const std::string& parent) -> void {
-    std::vector<const ControlInfo*> children;
-    for (const ControlInfo& control : app::MainFormControls()) {
-      if (control.parent == parent && control.tab_order >= 0) children.push_back(&control);
-    }
-    std::sort(children.begin(), children.end(),
-              [](auto* a, auto* b) { return a->tab_order < b->tab_order; });
-    for (const ControlInfo* child : children) {
-      QWidget* widget = widgets.at(child->name);
-      if (widget->focusPolicy() & Qt::TabFocus) chain.push_back(widget);
-      self(self, child->name);
-    }
-  };
-  visit(visit, "");
-  for (size_t i = 1; i < chain.size(); ++i) QWidget::setTabOrder(chain[i - 1], chain[i]);
+  const std::vector<std::string> order = app::TabOrder();
+  for (size_t i = 1; i < order.size(); ++i) {
+    QWidget::setTabOrder(widgets.at(order[i - 1]), widgets.at(order[i]));
+  }
 }
 
 }  // namespace

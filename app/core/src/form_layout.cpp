@@ -1,5 +1,6 @@
 #include "quorvel/app/form_layout.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace quorvel::app {
@@ -55,6 +56,26 @@ std::vector<ControlInfo> BuildControls() {
 std::span<const ControlInfo> MainFormControls() {
   static const std::vector<ControlInfo> controls = BuildControls();
   return controls;
+}
+
+std::vector<std::string> TabOrder() {
+  std::vector<std::string> order;
+  const auto visit = [&order](const auto& self, const std::string& parent) -> void {
+    std::vector<const ControlInfo*> children;
+    for (const ControlInfo& control : MainFormControls()) {
+      if (control.parent == parent && control.tab_order >= 0) children.push_back(&control);
+    }
+    std::sort(children.begin(), children.end(), [](const ControlInfo* a, const ControlInfo* b) {
+      return a->tab_order < b->tab_order;
+    });
+    for (const ControlInfo* child : children) {
+      // A group box holds the focus for none of its own: it only orders its controls.
+      if (child->kind != ControlKind::GroupBox) order.push_back(child->name);
+      self(self, child->name);
+    }
+  };
+  visit(visit, "");
+  return order;
 }
 
 const ControlInfo* FindControlInfo(std::string_view name) {

@@ -2,6 +2,8 @@
 
 #include <map>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "quorvel/app/form_layout.h"
 
@@ -45,6 +47,14 @@ TEST(FormLayout, TabOrdersAreDistinctAmongSiblings) {
     if (control.tab_order < 0) continue;
     EXPECT_TRUE(orders[control.parent].insert(control.tab_order).second) << control.name;
   }
+}
+
+// The one place the window's tab order is written out: both windows' suites check their focus
+// chains against TabOrder().
+TEST(FormLayout, TabOrderGoesThroughTheGroupsInTurn) {
+  EXPECT_EQ(TabOrder(), (std::vector<std::string>{"dll", "eSizex", "esizey", "eparams", "Button1",
+                                                  "tbBright", "tbContrast", "cbLight", "Txt",
+                                                  "Button2", "Button3", "Button4"}));
 }
 
 }  // namespace

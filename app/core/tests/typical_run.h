@@ -16,8 +16,9 @@ namespace quorvel::testing {
 // The memo's text in the typical run: a quote, which the journal escapes.
 inline constexpr std::string_view kTypicalRunMemo = "a\"b";
 
-// The journal of the typical run with the recorder at `driver_path`, durations cut off.
-inline std::vector<std::string> TypicalRunJournal(const std::string& driver_path) {
+// The journal of binding the recorder at `driver_path` (rec_full) and pressing Init with the
+// stored settings, durations cut off: how every journalled run with it begins.
+inline std::vector<std::string> BindAndInitJournal(const std::string& driver_path) {
   std::vector<std::string> lines = {"# driver " + driver_path,
                                     "DriverName() = \"Recorder rec_full\"",
                                     "Usage() = \"Any text; it is only recorded\"",
@@ -29,6 +30,12 @@ inline std::vector<std::string> TypicalRunJournal(const std::string& driver_path
   for (int n = 1; n <= 8; ++n) {
     lines.push_back("CustomCharIndex(" + std::to_string(n) + ") = " + std::to_string(200 + n));
   }
+  return lines;
+}
+
+// The journal of the typical run with the recorder at `driver_path`, durations cut off.
+inline std::vector<std::string> TypicalRunJournal(const std::string& driver_path) {
+  std::vector<std::string> lines = BindAndInitJournal(driver_path);
   // The controls already hold what Init sent: setting them sends nothing more.
   lines.insert(lines.end(), {"SetBrightness(129)", "SetContrast(130)", "SetBacklight(0)",
                              "SetPosition(1, 1)", "Write(\"a\\x22b" + std::string(13, ' ') + "\")",

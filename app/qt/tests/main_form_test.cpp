@@ -221,9 +221,7 @@ class MainFormTest : public QObject {
   }
 
   void tabOrderFollowsTheTable() {
-    const QStringList expected = {"dll",     "eSizex",   "esizey",     "eparams",
-                                  "Button1", "tbBright", "tbContrast", "cbLight",
-                                  "Txt",     "Button2",  "Button3",    "Button4"};
+    const QStringList expected = Lines(quorvel::app::TabOrder());
     QWidget* widget = Find<QWidget>("dll");
     QStringList order;
     do {

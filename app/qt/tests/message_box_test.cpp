@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <functional>
@@ -100,7 +101,9 @@ class MessageBoxTest : public QObject {
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     // No driver bound: Init fails.
-    const SeenBox seen = Watch([&form] { form.Button1Click(); });
+    auto* init = form.findChild<QPushButton*>(QStringLiteral("Button1"));
+    QVERIFY(init);
+    const SeenBox seen = Watch([init] { init->click(); });
     QVERIFY(seen.shown);
     QCOMPARE(seen.xTitle, QStringLiteral("Error"));
     QCOMPARE(seen.shownText, QStringLiteral("Error while initialization!"));
@@ -110,15 +113,13 @@ class MessageBoxTest : public QObject {
     TempDir dir;
     dir.WriteFile("<b>x.dll", "not a library\n");
     TMainForm form;
+    form.SetDriverFolder(dir.Path().string() + "/");  // the window lists this folder only
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
-    // The window lists this folder only.
-    form.AppFolder = dir.Path().string() + "/";
     auto* dll = form.findChild<QComboBox*>(QStringLiteral("dll"));
     QVERIFY(dll);
-    dll->clear();
-    dll->addItem(QStringLiteral("<b>x.dll"), QByteArray("<b>x.dll"));
-    dll->setCurrentIndex(-1);
+    QCOMPARE(dll->count(), 1);
+    QCOMPARE(dll->itemText(0), QStringLiteral("<b>x.dll"));
     dll->setFocus();
 
     const SeenBox seen = Watch([dll] { QTest::keyClick(dll, Qt::Key_Down); });

@@ -11,6 +11,7 @@
 
 #include "quorvel/app/command_line.h"
 #include "test_support.h"
+#include "typical_run.h"
 
 namespace {
 
@@ -287,17 +288,7 @@ TEST(Program, JournalsATypicalRunWithDriversFromAnotherFolder) {
   ::CloseHandle(process.hThread);
   ::CloseHandle(process.hProcess);
 
-  std::vector<std::string> expected = {"# driver " + Ansi(driver),
-                                       "DriverName() = \"Recorder rec_full\"",
-                                       "Usage() = \"Any text; it is only recorded\"",
-                                       "DefaultParameters() = \"rec:1\"",
-                                       "Init(16, 2, \"rec:1\") = 1",
-                                       "SetContrast(128)",
-                                       "SetBrightness(128)",
-                                       "SetBacklight(1)"};
-  for (int n = 1; n <= 8; ++n) {
-    expected.push_back("CustomCharIndex(" + std::to_string(n) + ") = " + std::to_string(200 + n));
-  }
+  std::vector<std::string> expected = quorvel::testing::BindAndInitJournal(Ansi(driver));
   for (const char* line : {"SetPosition(1, 1)", "Write(\"Hi              \")", "Done()"}) {
     expected.push_back(line);
   }

@@ -10,6 +10,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace quorvel::app {
 
@@ -75,6 +76,11 @@ inline constexpr int kStoredLevel = 128;
 
 // Every control, parents before their children, the 40 toggle cells included.
 std::span<const ControlInfo> MainFormControls();
+
+// The controls that take the keyboard focus, in the order Tab moves through them: siblings by
+// their tab column, each container's controls right after it. Every front end chains its
+// controls so, and its tests check the chain against this.
+std::vector<std::string> TabOrder();
 
 // The row of the control named `name`, or null.
 const ControlInfo* FindControlInfo(std::string_view name);
