@@ -2,8 +2,6 @@
 
 #include <commctrl.h>
 
-#include <exception>
-
 #include "controls.h"
 #include "quorvel/app/form_layout.h"
 #include "toggle_cell.h"
