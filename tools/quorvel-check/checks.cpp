@@ -13,6 +13,7 @@
 #include "child_process.h"
 #include "contract_run.h"
 #include "driver_file.h"
+#include "image_formats.h"
 #include "quorvel/displaydll.h"
 #include "quorvel/platform.h"
 
@@ -82,7 +83,7 @@ CheckResult CheckFile(const Options& options, ImageFacts& facts, bool& usable,
     result.passed = false;
     result.details.push_back("its headers reach past the end of the file: it is cut short");
     result.fix = "copy or build the driver again: the file is incomplete";
-  } else if (facts.format == ImageFormat::Unknown) {
+  } else if (!facts.format) {
     result.passed = false;
     result.details.push_back(facts.problem.empty() ? "not a library at all" : facts.problem);
     result.fix = "give the path of the driver's library file";
@@ -92,20 +93,14 @@ CheckResult CheckFile(const Options& options, ImageFacts& facts, bool& usable,
     result.fix = "build the driver again: its headers are damaged";
   } else if (facts.format != host.format) {
     result.passed = false;
-    result.details.push_back(
-        facts.format == ImageFormat::Elf
-            ? "a Linux library: the Windows program loads Windows DLLs"
-            : "a Windows DLL: on Linux the program loads ELF shared libraries");
-    result.fix = facts.format == ImageFormat::Elf
-                     ? "build the driver for Windows, e.g. with i686-w64-mingw32-gcc -shared"
-                     : "build the driver for Linux, e.g. with gcc -shared -fPIC";
+    result.details.push_back(std::string(facts.format->foreign_library) + ": " +
+                             host.format->loaded_here);
+    result.fix = host.format->build_here;
   } else if (facts.bits != host.bits || facts.machine != host.machine) {
     result.passed = false;
     result.details.push_back("built for another machine than this program (" + Describe(host) +
                              ")");
-    result.fix = facts.format == ImageFormat::Pe
-                     ? "build it as a 32-bit x86 DLL (i686-w64-mingw32-gcc, or MSVC for x86)"
-                     : "build it for this machine's architecture";
+    result.fix = host.format->build_for_machine;
   } else if (!facts.library) {
     result.passed = false;
     result.details.push_back("a program, not a library");
