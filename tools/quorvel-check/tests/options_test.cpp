@@ -6,6 +6,7 @@
 
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace quorvel::check {
@@ -72,40 +73,32 @@ TEST_P(CommandLines, GiveTheirActionOrTheirMistake) {
   EXPECT_EQ(line.error, GetParam().error);
 }
 
+LineCase Mistake(std::vector<std::string> arguments, const char* error) {
+  return {std::move(arguments), Action::Trouble, error};
+}
+
+constexpr char kSize[] = "--size wants COLSxROWS, each 0..255, e.g. 16x2";
+constexpr char kTimeout[] = "--timeout wants 1..3600000 ms";
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, CommandLines,
     ::testing::Values(
         LineCase{{"--help"}, Action::Help, ""}, LineCase{{"d.so", "-h"}, Action::Help, ""},
         LineCase{{"--version"}, Action::Version, ""},
         // Read in order: a mistake before --help is told.
-        LineCase{{"--frobnicate", "--help"},
-                 Action::Trouble,
-                 "unknown option --frobnicate (see --help)"},
-        LineCase{{}, Action::Trouble, "no driver given (see --help)"},
-        LineCase{{"a.so", "b.so"}, Action::Trouble, "one driver at a time (see --help)"},
-        LineCase{{"--size", "16by2", "d.so"},
-                 Action::Trouble,
-                 "--size wants COLSxROWS, each 0..255, e.g. 16x2"},
-        LineCase{{"--size", "256x2", "d.so"},
-                 Action::Trouble,
-                 "--size wants COLSxROWS, each 0..255, e.g. 16x2"},
-        LineCase{{"--size", "16x-1", "d.so"},
-                 Action::Trouble,
-                 "--size wants COLSxROWS, each 0..255, e.g. 16x2"},
-        LineCase{{"--size", "16x2x", "d.so"},
-                 Action::Trouble,
-                 "--size wants COLSxROWS, each 0..255, e.g. 16x2"},
-        LineCase{
-            {"d.so", "--size"}, Action::Trouble, "--size wants COLSxROWS, each 0..255, e.g. 16x2"},
-        LineCase{{"d.so", "--params"}, Action::Trouble, "--params wants a text"},
-        LineCase{{"d.so", "--timeout"}, Action::Trouble, "--timeout wants milliseconds"},
-        LineCase{{"--timeout", "0", "d.so"}, Action::Trouble, "--timeout wants 1..3600000 ms"},
-        LineCase{
-            {"--timeout", "3600001", "d.so"}, Action::Trouble, "--timeout wants 1..3600000 ms"},
-        LineCase{{"--timeout", "5s", "d.so"}, Action::Trouble, "--timeout wants 1..3600000 ms"},
+        Mistake({"--frobnicate", "--help"}, "unknown option --frobnicate (see --help)"),
+        Mistake({}, "no driver given (see --help)"),
+        Mistake({"a.so", "b.so"}, "one driver at a time (see --help)"),
+        Mistake({"--size", "16by2", "d.so"}, kSize), Mistake({"--size", "256x2", "d.so"}, kSize),
+        Mistake({"--size", "16x-1", "d.so"}, kSize), Mistake({"--size", "16x2x", "d.so"}, kSize),
+        Mistake({"d.so", "--size"}, kSize), Mistake({"d.so", "--params"}, "--params wants a text"),
+        Mistake({"d.so", "--timeout"}, "--timeout wants milliseconds"),
+        Mistake({"--timeout", "0", "d.so"}, kTimeout),
+        Mistake({"--timeout", "3600001", "d.so"}, kTimeout),
+        Mistake({"--timeout", "5s", "d.so"}, kTimeout),
         LineCase{{"--timeout", "3600000", "d.so"}, Action::Check, ""},
-        LineCase{{"d.so", "--junit"}, Action::Trouble, "--junit wants a file name"},
-        LineCase{{"d.so", "--channel"}, Action::Trouble, "--channel wants the channel's ID"}));
+        Mistake({"d.so", "--junit"}, "--junit wants a file name"),
+        Mistake({"d.so", "--channel"}, "--channel wants the channel's ID")));
 
 }  // namespace
 }  // namespace quorvel::check
