@@ -1,5 +1,5 @@
-// What a driver file is, read from its headers without loading it: ELF or PE, 32 or 64 bits,
-// the machine, whether it is a library, and the names it exports.
+// What a driver file is, read from its headers without loading it: its format (a row of
+// image_formats.h), 32 or 64 bits, the machine, whether it is a library, and the names it exports.
 //
 // The file is outside input: every offset, count and size its headers claim is checked against
 // the bytes at hand, with overflow in mind, and nothing is read past them.

@@ -6,6 +6,7 @@
 
 #include "child_process.h"
 #include "child_protocol.h"
+#include "quorvel/call_text.h"
 #include "quorvel/platform.h"
 #include "quorvel/quorvel.h"
 
