@@ -10,17 +10,13 @@
 #include <cstdint>
 #include <span>
 
+#include "elf_format.h"
+
 namespace quorvel::platform::elf {
 
-// What a process can load: ELF class, byte order and machine.
-struct Target {
-  std::uint8_t file_class;  // 1: 32-bit, 2: 64-bit
-  std::uint8_t byte_order;  // 1: little-endian, 2: big-endian
-  std::uint16_t machine;    // e_machine; 0 accepts any machine
-};
-
-// The running process's own target.
-Target HostTarget();
+// What a process can load, and the running process's own target (shared with the checker).
+using quorvel::elf::HostTarget;
+using quorvel::elf::Target;
 
 enum class Verdict {
   Loadable,     // a library of the target whose loadable segments all lie within the file

@@ -1,5 +1,5 @@
-// What a driver file is, read from its headers without loading it: ELF or PE, 32 or 64 bits,
-// the machine, whether it is a library, and the names it exports.
+// What a driver file is, read from its headers without loading it: its format (a row of
+// image_formats.h), 32 or 64 bits, the machine, whether it is a library, and the names it exports.
 //
 // The file is outside input: every offset, count and size its headers claim is checked against
 // the bytes at hand, with overflow in mind, and nothing is read past them.
@@ -12,11 +12,12 @@
 
 namespace quorvel::check {
 
-enum class ImageFormat { Unknown, Elf, Pe };
+// A binary format the checker reads, as a row of image_formats.h.
+struct ImageFormat;
 
 struct ImageFacts {
-  ImageFormat format = ImageFormat::Unknown;
-  int bits = 0;  // 32 or 64
+  const ImageFormat* format = nullptr;  // nullptr: none of the formats the checker reads
+  int bits = 0;                         // 32 or 64
   std::uint16_t machine = 0;
   bool library = false;              // an ELF shared object or a PE DLL
   bool truncated = false;            // the headers reach past the end of the file

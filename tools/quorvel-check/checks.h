@@ -1,21 +1,15 @@
 // The checks quorvel-check makes of a driver, in order, and the report they give.
 #pragma once
 
+#include <map>
 #include <string>
 #include <vector>
 
+#include "options.h"
+
 namespace quorvel::check {
 
-struct Options {
-  std::string driver;
-  int columns = 16;
-  int rows = 2;
-  std::string parameters;
-  bool default_parameters = true;
-  int timeout_ms = 2000;
-  bool inspect_only = false;
-  std::string program;  // this tool's own path, to start the child with
-};
+struct ImageFacts;
 
 struct CheckResult {
   std::string name;
@@ -39,6 +33,10 @@ struct Report {
 
 // Makes every check. A file that is not a usable driver gives failed checks, not an error.
 Report RunChecks(const Options& options);
+
+// The "entry points" check: which entry points the driver exports, as the child found them
+// (`slots`, by full name) or, for those it did not report, as the export table lists them.
+CheckResult CheckEntryPoints(const std::map<std::string, bool>& slots, const ImageFacts& facts);
 
 // The contract's argument bytes for an entry point (as a stdcall decoration shows them), or -1
 // where the contract leaves the signature to the driver.

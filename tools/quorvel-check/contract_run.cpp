@@ -1,11 +1,11 @@
 #include "contract_run.h"
 
-#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <string>
 
 #include "child_process.h"
+#include "child_protocol.h"
 #include "quorvel/call_text.h"
 #include "quorvel/platform.h"
 #include "quorvel/quorvel.h"
@@ -39,14 +39,14 @@ LONG WINAPI EndWithTheException(EXCEPTION_POINTERS* exception) {
 class Run {
  public:
   void Begin(const std::string& what) {
-    Say("call " + std::to_string(++calls_) + " " + what);
+    Say(protocol::Call(++calls_, what));
     start_ = std::chrono::steady_clock::now();
   }
   void End() {
     const auto micros = std::chrono::duration_cast<std::chrono::microseconds>(
                             std::chrono::steady_clock::now() - start_)
                             .count();
-    Say("done " + std::to_string(calls_) + " " + std::to_string(micros));
+    Say(protocol::Done(calls_, micros));
   }
   // A call made straight to an entry point.
   template <typename Call>
@@ -73,40 +73,18 @@ class Announcer : public TCallObserver {
   Run& run_;
 };
 
-// Texts as the project's drivers log them: quoted, every byte outside printable ASCII (and the
-// quote and backslash) as \xNN.
-std::string Quote(const std::string& text) {
-  return LoggedText(text.c_str());
-}
-
 }  // namespace
 
-std::string Unescaped(const std::string& text) {
-  std::string out;
-  for (size_t i = 0; i < text.size(); ++i) {
-    unsigned byte = 0;
-    if (text[i] == '\\' && i + 3 < text.size() && text[i + 1] == 'x' &&
-        std::from_chars(text.data() + i + 2, text.data() + i + 4, byte, 16).ptr ==
-            text.data() + i + 4) {
-      out += static_cast<char>(byte);
-      i += 3;
-    } else {
-      out += text[i];
-    }
-  }
-  return out;
-}
-
-int RunContract(const RunRequest& request) {
+int RunContract(const Options& options) {
 #ifdef _WIN32
   ::SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX);
   ::SetUnhandledExceptionFilter(EndWithTheException);
 #endif
-  if (!channel.Open(request.channel)) {
+  if (!channel.Open(options.channel)) {
     std::fputs("quorvel-check: --contract-run is for the checker's own child process\n", stderr);
     return 2;
   }
-  Say("hello");
+  Say(protocol::Hello());
 
   // Loading: exactly as the program binds a driver.
   Run run;
@@ -114,27 +92,27 @@ int RunContract(const RunRequest& request) {
   TQuorvel lcd;
   lcd.SetCallObserver(&announcer);
   try {
-    lcd.SetDLLName(request.driver);
-    Say("load ok");
+    lcd.SetDLLName(options.driver);
+    Say(protocol::LoadOk());
   } catch (const EQuorvelException& error) {
-    Say(std::string("load fail ") + error.what() + "\t" + lcd.LoadError());
+    Say(protocol::LoadFail(error.what(), lcd.LoadError()));
   }
 
   // Which entry points the file exports, looked up the way the component does.
-  const platform::LibraryHandle library = platform::LoadLibraryFile(request.driver);
+  const platform::LibraryHandle library = platform::LoadLibraryFile(options.driver);
   if (!library) {
-    Say("end");
+    Say(protocol::End());
     return 0;
   }
   auto exported = [library](const char* name) {
     return platform::FindEntryPoint(library, name) != nullptr;
   };
 #define QUORVEL_REPORT_SLOT(name, result, params) \
-  Say(std::string("slot " #name " ") + (exported("DISPLAYDLL_" #name) ? "1" : "0"));
+  Say(protocol::Slot(#name, exported("DISPLAYDLL_" #name)));
   DISPLAYDLL_ENTRY_POINTS(QUORVEL_REPORT_SLOT)
 #undef QUORVEL_REPORT_SLOT
   if (!lcd.EntryPoints().Init) {
-    Say("end");
+    Say(protocol::End());
     return 0;
   }
 
@@ -142,29 +120,29 @@ int RunContract(const RunRequest& request) {
   const TEntryPoints& slots = lcd.EntryPoints();
   auto text = [&](const char* name, DISPLAYDLL_DriverName_Fn entry) {
     if (!entry) {
-      Say(std::string("text ") + name + " missing");
+      Say(protocol::TextMissing(name));
       return;
     }
     const char* value = nullptr;
     run.Make(std::string(name) + "()", [&] { value = entry(); });
-    Say(std::string("text ") + name + " " + (value ? Quote(value) : std::string("null")));
+    Say(protocol::Text(name, value));
   };
   text("DriverName", slots.DriverName);
   text("Usage", slots.Usage);
   text("DefaultParameters", slots.DefaultParameters);
 
   // Init with the size and parameters, as "Init" in the window does.
-  lcd.SetSizeX(request.columns);
-  lcd.SetSizeY(request.rows);
-  lcd.SetStartParam(request.default_parameters ? lcd.DefaultParamsText() : request.parameters);
+  lcd.SetSizeX(options.columns);
+  lcd.SetSizeY(options.rows);
+  lcd.SetStartParam(options.default_parameters ? lcd.DefaultParamsText() : options.parameters);
   const bool opened = lcd.Init();
-  Say(std::string("init ") + (opened ? "1" : "0"));
+  Say(protocol::Init(opened));
   if (!opened) {
-    Say("end");
+    Say(protocol::End());
     return 0;
   }
   for (size_t i = 0; i < lcd.CharCodes().size(); ++i) {
-    Say("code " + std::to_string(i + 1) + " " + std::to_string(lcd.CharCodes()[i]));
+    Say(protocol::Code(i + 1, lcd.CharCodes()[i]));
   }
 
   // Settings at their ends and middle.
@@ -177,8 +155,8 @@ int RunContract(const RunRequest& request) {
   lcd.SetBackLight(true);
 
   // Positions and texts: the first and last cell, past the edges, empty, too long, every byte.
-  const int columns = request.columns & 0xFF;
-  const int rows = request.rows & 0xFF;
+  const int columns = options.columns & 0xFF;
+  const int rows = options.rows & 0xFF;
   auto write_at = [&](int x, int y, const std::string& text_to_write) {
     lcd.SetPosition(x, y);
     lcd.Write(text_to_write);
@@ -208,16 +186,15 @@ int RunContract(const RunRequest& request) {
   // Done, then Init again, as pressing "Done" and starting over does.
   lcd.Done();
   const bool again = lcd.Init();
-  Say(std::string("reinit ") + (again ? "1" : "0"));
+  Say(protocol::Reinit(again));
   if (again) lcd.Done();
   // Entry points that did not remove their arguments (32-bit Windows: the contract is stdcall).
   for (size_t slot = 0; slot < lcd.StackFaults().size(); ++slot) {
     if (lcd.StackFaults()[slot] != 0) {
-      Say(std::string("stackfault ") + EntryPointNames[slot] + " " +
-          std::to_string(lcd.StackFaults()[slot]));
+      Say(protocol::StackFault(EntryPointNames[slot], lcd.StackFaults()[slot]));
     }
   }
-  Say("end");
+  Say(protocol::End());
   return 0;
 }
 

@@ -178,7 +178,7 @@ std::string Write(const TempDir& dir, const std::string& name,
 // The headers of a 64-bit x86 ELF shared object and of a 64-bit x86 PE DLL, with no sections:
 // for the Windows program, another platform's library and another machine's; for the Linux one,
 // the PE DLL is another platform's.
-[[maybe_unused]] std::vector<std::uint8_t> Elf64Library() {
+std::vector<std::uint8_t> Elf64Library() {
   std::vector<std::uint8_t> bytes(512, 0);
   const std::uint8_t ident[] = {0x7F, 'E', 'L', 'F', 2, 1, 1};
   std::copy(std::begin(ident), std::end(ident), bytes.begin());
@@ -662,6 +662,23 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<HostileCase>& param) {
       return std::string(param.param.what);
     });
+
+// The checker names ELF machines from the table the component's loadability check uses: a
+// library of any host machine that table knows is described by that machine's name.
+TEST(BinaryImage, NamesTheMachinesOfTheSharedHostTable) {
+  const std::pair<std::uint16_t, const char*> machines[] = {
+      {62, "ELF 64-bit x86-64 shared library"},
+      {183, "ELF 64-bit AArch64 shared library"},
+      {243, "ELF 64-bit RISC-V shared library"},
+      {21, "ELF 64-bit PowerPC64 shared library"},
+      {22, "ELF 64-bit S/390 shared library"},
+      {0x1234, "ELF 64-bit machine 4660 shared library"}};
+  for (const auto& [machine, described] : machines) {
+    std::vector<std::uint8_t> bytes = Elf64Library();
+    Put(bytes, 18, machine, 2);
+    EXPECT_EQ(Describe(ReadImage(bytes)), described);
+  }
+}
 
 TEST(BinaryImage, ManySectionsPlaceEachNameInItsOwn) {
   const ImageFacts facts = ReadImage(PeExports(300));

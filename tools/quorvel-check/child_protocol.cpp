@@ -1,0 +1,145 @@
+#include "child_protocol.h"
+
+#include <charconv>
+#include <optional>
+#include <string_view>
+
+#include "quorvel/call_text.h"
+
+namespace quorvel::check {
+
+namespace protocol {
+
+std::string Hello() {
+  return "hello";
+}
+std::string LoadOk() {
+  return "load ok";
+}
+std::string LoadFail(const std::string& message, const std::string& reason) {
+  return "load fail " + message + "\t" + reason;
+}
+std::string Slot(const std::string& name, bool exported) {
+  return "slot " + name + (exported ? " 1" : " 0");
+}
+std::string TextMissing(const std::string& name) {
+  return "text " + name + " missing";
+}
+std::string Text(const std::string& name, const char* value) {
+  // Texts as the project's drivers log them: quoted, every byte outside printable ASCII (and
+  // the quote and backslash) as \xNN.
+  return "text " + name + " " + (value ? LoggedText(value) : std::string("null"));
+}
+std::string Call(int number, const std::string& what) {
+  return "call " + std::to_string(number) + " " + what;
+}
+std::string Done(int number, long long microseconds) {
+  return "done " + std::to_string(number) + " " + std::to_string(microseconds);
+}
+std::string Init(bool opened) {
+  return opened ? "init 1" : "init 0";
+}
+std::string Code(std::size_t number, int code) {
+  return "code " + std::to_string(number) + " " + std::to_string(code);
+}
+std::string Reinit(bool opened) {
+  return opened ? "reinit 1" : "reinit 0";
+}
+std::string StackFault(const std::string& entry_point, int bytes) {
+  return "stackfault " + entry_point + " " + std::to_string(bytes);
+}
+std::string End() {
+  return "end";
+}
+
+}  // namespace protocol
+
+namespace {
+
+// A whole decimal number, or nothing.
+template <typename Number>
+std::optional<Number> NumberIn(std::string_view text) {
+  Number value{};
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size() || text.empty()) return {};
+  return value;
+}
+
+}  // namespace
+
+bool Take(const std::string& line, Transcript& t) {
+  const std::string_view whole = line;
+  const size_t gap = whole.find(' ');
+  const std::string_view kind = whole.substr(0, gap);
+  const std::string_view rest = gap == std::string_view::npos ? "" : whole.substr(gap + 1);
+  // "<first> <second>" of the rest, split at its first space.
+  const size_t space = rest.find(' ');
+  const std::string_view first = rest.substr(0, space);
+  const std::string_view second = space == std::string_view::npos ? "" : rest.substr(space + 1);
+  if (kind == "hello") {
+    t.hello = true;
+  } else if (!t.hello) {
+    return false;  // every run begins with hello
+  } else if (kind == "load") {
+    if (rest != "ok" && first != "fail") return false;
+    t.load_reported = true;
+    t.loaded = rest == "ok";
+    if (!t.loaded) t.load_message = std::string(second);
+  } else if (kind == "slot") {
+    if (space == std::string_view::npos || (second != "0" && second != "1")) return false;
+    t.slots["DISPLAYDLL_" + std::string(first)] = second == "1";
+  } else if (kind == "text") {
+    const bool quoted = second.size() >= 2 && second.front() == '"' && second.back() == '"';
+    if (space == std::string_view::npos || (!quoted && second != "missing" && second != "null")) {
+      return false;
+    }
+    t.texts.emplace_back(first, second);
+  } else if (kind == "call") {
+    const auto n = NumberIn<int>(first);
+    if (!n || space == std::string_view::npos) return false;
+    t.open_call = *n;
+    t.calls[*n] = std::string(second);
+  } else if (kind == "done") {
+    const auto n = NumberIn<int>(first);
+    const auto micros = NumberIn<long long>(second);
+    const auto call = n ? t.calls.find(*n) : t.calls.end();
+    if (call == t.calls.end() || !micros) return false;
+    t.timings.push_back({call->second, static_cast<double>(*micros) / 1000.0});
+    if (*n == t.open_call) t.open_call = 0;
+  } else if (kind == "init" || kind == "reinit") {
+    if (rest != "0" && rest != "1") return false;
+    (kind == "init" ? t.init_reported : t.reinit_reported) = true;
+    (kind == "init" ? t.opened : t.reopened) = rest == "1";
+  } else if (kind == "code") {
+    const auto code = NumberIn<int>(second);
+    if (!NumberIn<int>(first) || !code) return false;
+    t.codes.push_back(*code);
+  } else if (kind == "stackfault") {
+    const auto bytes = NumberIn<int>(second);
+    if (!bytes) return false;
+    t.stack_faults.emplace_back(first, *bytes);
+  } else if (kind == "end" && rest.empty()) {
+    t.ended = true;
+  } else {
+    return false;
+  }
+  return true;
+}
+
+std::string Unescaped(const std::string& text) {
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    unsigned byte = 0;
+    if (text[i] == '\\' && i + 3 < text.size() && text[i + 1] == 'x' &&
+        std::from_chars(text.data() + i + 2, text.data() + i + 4, byte, 16).ptr ==
+            text.data() + i + 4) {
+      out += static_cast<char>(byte);
+      i += 3;
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
+}
+
+}  // namespace quorvel::check

@@ -1,0 +1,78 @@
+// The lines the checker's child writes to it, both sides in one place: the child writes each
+// line with the function of its name, and the parent reads them back into a Transcript.
+//
+// The child binds the driver with the component, as QuorvelDemo does, and drives it through the
+// whole contract, writing a line before and after every driver call, so that the parent knows
+// which call was under way if the child dies or hangs. The lines go down a channel of their own
+// (see ChildProcess::Lines::OwnChannel): whatever the driver prints cannot pass for one.
+//
+// In order: "hello", before the driver is touched (the child runs: a failure before it is the
+// tool's); "load ok" | "load fail <message>\t<reason>"; "slot <Name> 0|1" for each entry point;
+// "text <Name> missing|null|<quoted text>"; "call <n> <Entry>(<arguments>)" before a call and
+// "done <n> <microseconds>" after it; "init 0|1"; "code <n> <value>" for each custom-character
+// code; "reinit 0|1"; "stackfault <Entry> <bytes>"; "end" when the run is complete. After "end"
+// the child exits with status 0, which is when a driver's clean-up code runs (the component
+// never unloads a bound driver).
+#pragma once
+
+#include <cstddef>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "checks.h"
+
+namespace quorvel::check {
+
+namespace protocol {
+
+std::string Hello();
+std::string LoadOk();
+std::string LoadFail(const std::string& message, const std::string& reason);
+// `name` without the DISPLAYDLL_ prefix, as the X-macro table gives it.
+std::string Slot(const std::string& name, bool exported);
+// A text entry point the driver does not export.
+std::string TextMissing(const std::string& name);
+// What a text entry point returned: a null pointer, or the text, quoted as the drivers log it.
+std::string Text(const std::string& name, const char* value);
+std::string Call(int number, const std::string& what);
+std::string Done(int number, long long microseconds);
+std::string Init(bool opened);
+std::string Code(std::size_t number, int code);
+std::string Reinit(bool opened);
+std::string StackFault(const std::string& entry_point, int bytes);
+std::string End();
+
+}  // namespace protocol
+
+// What the child reported, line by line.
+struct Transcript {
+  bool hello = false;  // the child runs: anything after this is the driver's doing
+  bool load_reported = false;
+  bool loaded = false;
+  std::string load_message;
+  std::map<std::string, bool> slots;
+  std::vector<std::pair<std::string, std::string>> texts;  // name, "missing" | "null" | text
+  bool init_reported = false;
+  bool opened = false;
+  bool reinit_reported = false;
+  bool reopened = false;
+  std::vector<int> codes;
+  std::vector<std::pair<std::string, int>> stack_faults;  // entry point, bytes left
+  std::map<int, std::string> calls;
+  std::vector<SlowCall> timings;
+  int open_call = 0;  // announced and not finished
+  bool ended = false;
+  std::string garbled;  // the first line that made no sense, if any
+};
+
+// Takes one line into the transcript; false for a line the child never writes. Lines come from
+// the checker's own child, but that process also runs the driver, which can overwrite anything
+// in it: nothing here trusts them.
+bool Take(const std::string& line, Transcript& transcript);
+
+// The bytes of a text that a "text" line carries quoted, without the quotes.
+std::string Unescaped(const std::string& text);
+
+}  // namespace quorvel::check

@@ -1,0 +1,54 @@
+#include "child_run.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace quorvel::check {
+
+int StartLimit(const Options& options) {
+  return std::max(options.timeout_ms, 10000);
+}
+
+ChildRun RunChild(const Options& options) {
+  ChildRun run;
+  // Everything that runs driver code runs in a child: this tool's own program, started again.
+  ChildProcess child;
+  std::vector<std::string> arguments = {
+      "--contract-run", options.driver, "--size",
+      std::to_string(options.columns) + "x" + std::to_string(options.rows)};
+  if (!options.default_parameters) {
+    arguments.push_back("--params");
+    arguments.push_back(options.parameters);
+  }
+  run.started =
+      child.Start(options.program, arguments, run.start_error, ChildProcess::Lines::OwnChannel);
+  if (!run.started) return run;
+  Transcript& t = run.transcript;
+  // Read up to "end" only: a helper process the driver started may hold the channel open.
+  for (std::string line; !t.ended;) {
+    const int limit = t.hello ? options.timeout_ms : StartLimit(options);
+    const ChildProcess::Read read = child.ReadLine(line, limit);
+    if (read == ChildProcess::Read::Line) {
+      if (!Take(line, t)) {
+        t.garbled = line;
+        child.Kill();
+        break;
+      }
+      continue;
+    }
+    if (read == ChildProcess::Read::Timeout) {
+      run.hang = Hang::InRun;
+      child.Kill();
+    }
+    break;
+  }
+  // The child exits once the run is over: the driver's clean-up code runs then, and has to end.
+  if (run.hang == Hang::None && t.garbled.empty() && !child.WaitFor(options.timeout_ms)) {
+    run.hang = Hang::AtExit;
+    child.Kill();
+  }
+  run.ending = child.Wait();
+  return run;
+}
+
+}  // namespace quorvel::check

@@ -1,0 +1,36 @@
+// Running the contract in a child process: everything the parent saw of it, for the verdicts to
+// judge (verdicts.h). Nothing here judges.
+#pragma once
+
+#include <string>
+
+#include "child_process.h"
+#include "child_protocol.h"
+#include "options.h"
+
+namespace quorvel::check {
+
+// Where the child stopped answering within the time limit, if it did.
+enum class Hang {
+  None,
+  InRun,   // no line within the limit before "end"
+  AtExit,  // the lines ended, but the process did not end within the limit
+};
+
+struct ChildRun {
+  bool started = false;     // false: nothing else is set but why not
+  std::string start_error;  // the system's reason the child could not be started
+  Transcript transcript;
+  Hang hang = Hang::None;
+  ChildProcess::Ending ending;
+};
+
+// The wait for the child's first word: its own start (this program, before any driver code) is
+// not held to the limit for a driver call.
+int StartLimit(const Options& options);
+
+// Starts this tool's own program (options.program) as the child that runs the driver, reads its
+// lines up to "end" and waits for it to end, ending it where it hangs or writes nonsense.
+ChildRun RunChild(const Options& options);
+
+}  // namespace quorvel::check

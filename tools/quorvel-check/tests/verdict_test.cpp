@@ -1,0 +1,370 @@
+// The verdicts on synthetic records of the child's run, a row for each branch: beside the real
+// faulty drivers of check_test.cpp, these show every finding the checks can make, also those no
+// fixture reaches on this platform (a channel taken over, a crash between calls, a start that
+// fails).
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "binary_image.h"
+#include "child_protocol.h"
+#include "child_run.h"
+#include "verdicts.h"
+
+namespace quorvel::check {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+// Ways the child's process ended, as ChildProcess::Wait reports them.
+const ChildProcess::Ending kExitedCleanly{true, 0, "exited with status 0"};
+const ChildProcess::Ending kExitedWith3{false, 3, "exited with status 3"};
+const ChildProcess::Ending kSegfault{false, -1, "killed by signal 11 (Segmentation fault)"};
+
+// The lines of a driver bound, its name read, and Init called, up to Init's result.
+Lines Bound() {
+  return {"hello",
+          "load ok",
+          "slot Init 1",
+          "slot Write 1",
+          "slot SetPosition 1",
+          "call 1 DriverName()",
+          "done 1 12",
+          "text DriverName \"Good\"",
+          "call 2 Init(16, 2, \"\")",
+          "done 2 340"};
+}
+
+// `lines` after Bound(), then eight good codes, a good second Init and "end".
+Lines Complete(const Lines& faults = {}, bool reopened = true) {
+  Lines lines = Bound();
+  lines.push_back("init 1");
+  for (int i = 1; i <= 8; ++i)
+    lines.push_back("code " + std::to_string(i) + " " + std::to_string(127 + i));
+  lines.insert(lines.end(), faults.begin(), faults.end());
+  lines.push_back(reopened ? "reinit 1" : "reinit 0");
+  lines.push_back("end");
+  return lines;
+}
+
+Lines With(Lines lines, const Lines& more) {
+  lines.insert(lines.end(), more.begin(), more.end());
+  return lines;
+}
+
+// The record RunChild makes of these lines: taken one by one until one makes no sense.
+ChildRun Record(const Lines& lines, Hang hang, const ChildProcess::Ending& ending) {
+  ChildRun run;
+  run.started = true;
+  for (const std::string& line : lines) {
+    if (!Take(line, run.transcript)) {
+      run.transcript.garbled = line;
+      break;
+    }
+  }
+  run.hang = hang;
+  run.ending = ending;
+  return run;
+}
+
+struct VerdictCase {
+  const char* what;
+  Lines lines;
+  Hang hang;
+  ChildProcess::Ending ending;
+  const char* check;  // the check looked at; empty: the run is the tool's trouble
+  bool passed;
+  const char* found;  // a phrase of what it found (or of the trouble)
+  const char* fix;    // a phrase of its fix; empty: none looked for
+};
+
+void PrintTo(const VerdictCase& c, std::ostream* out) {
+  *out << c.what;
+}
+
+Options TestOptions() {
+  Options options;
+  options.driver = "d.so";
+  options.program = "quorvel-check";
+  return options;
+}
+
+const CheckResult* Find(const Report& report, const std::string& name) {
+  for (const CheckResult& check : report.checks) {
+    if (check.name == name) return &check;
+  }
+  return nullptr;
+}
+
+std::string Joined(const CheckResult& check) {
+  std::string text;
+  for (const std::string& line : check.details) text += line + "\n";
+  return text;
+}
+
+class Verdicts : public ::testing::TestWithParam<VerdictCase> {};
+
+TEST_P(Verdicts, FindWhatTheRecordShows) {
+  const VerdictCase& c = GetParam();
+  Report report;
+  JudgeRun(TestOptions(), ImageFacts{}, Record(c.lines, c.hang, c.ending), report);
+  if (std::string(c.check).empty()) {
+    EXPECT_NE(report.trouble.find(c.found), std::string::npos) << report.trouble;
+    EXPECT_TRUE(report.checks.empty());
+    return;
+  }
+  EXPECT_EQ(report.trouble, "");
+  ASSERT_EQ(report.checks.size(), 4u);
+  const CheckResult* check = Find(report, c.check);
+  ASSERT_NE(check, nullptr);
+  const std::string details = Joined(*check);
+  EXPECT_EQ(check->passed, c.passed) << details;
+  EXPECT_NE(details.find(c.found), std::string::npos) << details;
+  if (std::string(c.fix).empty()) {
+    EXPECT_EQ(check->fix, "");
+  } else {
+    EXPECT_NE(check->fix.find(c.fix), std::string::npos) << check->fix;
+  }
+}
+
+const VerdictCase kVerdicts[] = {
+    // The tool's own child did not get as far as the driver.
+    {"NoSignOfLife", {}, Hang::InRun, {}, "", false, "gave no sign of life within 10000 ms", ""},
+    {"WroteBeforeHello",
+     {"Segmentation fault"},
+     Hang::None,
+     kSegfault,
+     "",
+     false,
+     "could not run its own child process quorvel-check: it wrote \"Segmentation fault\"",
+     ""},
+    {"EndedBeforeHello",
+     {},
+     Hang::None,
+     kExitedWith3,
+     "",
+     false,
+     "the process exited with status 3 before it began",
+     ""},
+    // Loading.
+    {"Bound", Complete(), Hang::None, kExitedCleanly, "loading", true,
+     "bound as QuorvelDemo binds it", ""},
+    {"LoadRefused",
+     {"hello", "load fail Could not load dll\tno such file", "end"},
+     Hang::None,
+     kExitedCleanly,
+     "loading",
+     false,
+     "Could not load dll\nthe system says: no such file",
+     "make the library loadable: see what the system says"},
+    // The component's own refusal for a missing entry point: the entry points' fix.
+    {"WrongDll",
+     {"hello", "load fail Wrong dll file: no DISPLAYDLL_Init\t", "slot Init 0", "end"},
+     Hang::None,
+     kExitedCleanly,
+     "loading",
+     false,
+     "Wrong dll file",
+     "export DISPLAYDLL_Init"},
+    {"NonsenseWhileLoading",
+     {"hello", "call 1 DriverName()", "scribble"},
+     Hang::None,
+     kSegfault,
+     "loading",
+     false,
+     "not finished: the child process reported nonsense",
+     "see the contract run"},
+    {"HungInAText",
+     {"hello", "call 1 DriverName()"},
+     Hang::InRun,
+     kSegfault,
+     "loading",
+     false,
+     "not finished: the driver hung in DriverName()",
+     "see the contract run"},
+    {"CrashedInAText",
+     {"hello", "call 1 Usage()"},
+     Hang::None,
+     kSegfault,
+     "loading",
+     false,
+     "not finished: the driver crashed in Usage()",
+     "see the contract run"},
+    {"HungInStartUp",
+     {"hello"},
+     Hang::InRun,
+     kSegfault,
+     "loading",
+     false,
+     "loading it did not finish within the time limit",
+     "start-up code"},
+    {"CrashedInStartUp",
+     {"hello"},
+     Hang::None,
+     kSegfault,
+     "loading",
+     false,
+     "crashed while loading it: the process killed by signal 11",
+     "start-up code"},
+    // Texts.
+    {"GoodTexts", Complete(), Hang::None, kExitedCleanly, "texts", true,
+     "DriverName: 4 bytes: \"Good\"", ""},
+    {"ControlCharacterInAText",
+     With({"hello", "load ok", "text Usage \"a\\x0Ab\"", "text DriverName null",
+           "text DefaultParameters \"\""},
+          {"end"}),
+     Hang::None, kExitedCleanly, "texts", false,
+     "Usage: 3 bytes, with bytes below 32: \"a\\x0Ab\"\nDriverName: null (shown as empty)\n"
+     "DefaultParameters: 0 bytes (empty)",
+     "leave control characters out"},
+    {"TextsNotRead",
+     {"hello", "load fail Could not load dll\t", "end"},
+     Hang::None,
+     kExitedCleanly,
+     "texts",
+     true,
+     "not read: the driver could not be bound",
+     ""},
+    // The contract run: where a run that never reached its end stopped.
+    {"Scribbled", With(Bound(), {"init 1", "nonsense"}), Hang::None, kSegfault, "contract run",
+     false, "reported a line it never writes: \"nonsense\"; the process was ended",
+     "look for a buffer overrun"},
+    {"HungInACall", With(Bound(), {"init 1", "call 3 Write(\"A\")"}), Hang::InRun, kSegfault,
+     "contract run", false, "hung in Write(\"A\"): no return within 2000 ms",
+     "an entry point must return promptly"},
+    {"HungWhileLoading",
+     {"hello"},
+     Hang::InRun,
+     kSegfault,
+     "contract run",
+     false,
+     "hung in loading: no return within 2000 ms",
+     "must return promptly"},
+    {"ChannelTakenOver", With(Bound(), {"init 1", "call 3 Write(\"A\")"}), Hang::None,
+     kExitedCleanly, "contract run", false,
+     "stopped reporting in Write(\"A\") (call 3), and the process then exited with status 0",
+     "the driver closed or took over the host's files"},
+    {"CrashedInACall", With(Bound(), {"init 1", "call 3 SetPosition(0, 0)"}), Hang::None, kSegfault,
+     "contract run", false,
+     "crashed in SetPosition(0, 0) (call 3): the process killed by signal 11",
+     "debug that entry point with those arguments"},
+    {"CrashedInStartUpCode",
+     {"hello"},
+     Hang::None,
+     kSegfault,
+     "contract run",
+     false,
+     "crashed while loading, in the driver's start-up code",
+     "start-up code"},
+    {"SilentBetweenCalls", With(Bound(), {"init 1"}), Hang::AtExit, kSegfault, "contract run",
+     false, "stopped reporting between calls and did not end within 2000 ms",
+     "the driver closed or took over the host's files"},
+    {"EndedBetweenCalls", With(Bound(), {"init 1"}), Hang::None, kExitedWith3, "contract run",
+     false, "the process exited with status 3 between calls",
+     "the driver ended the process: it must leave that to the host"},
+    // The contract run: what a complete run found.
+    {"NotBound",
+     {"hello", "load fail Could not load dll\tno such file", "end"},
+     Hang::None,
+     kExitedCleanly,
+     "contract run",
+     false,
+     "not run: the driver could not be bound",
+     "make the library loadable"},
+    {"InitFailed", With(Bound(), {"init 0", "end"}), Hang::None, kExitedCleanly, "contract run",
+     false, "Init left the success flag at 0 with size 16x2", "set *success to a non-zero value"},
+    {"Passed", Complete(), Hang::None, kExitedCleanly, "contract run", true,
+     "2 calls, all returned", ""},
+    {"SecondInitFailed", Complete({}, false), Hang::None, kExitedCleanly, "contract run", false,
+     "Init after Done reported failure", "after Done the host may call Init again"},
+    {"NotStdcall", Complete({"stackfault DISPLAYDLL_Init 16"}), Hang::None, kExitedCleanly,
+     "contract run", false, "DISPLAYDLL_Init is not stdcall: it left 16 bytes on the stack",
+     "declare the entry points with __stdcall"},
+    {"WiderParameters", Complete({"stackfault DISPLAYDLL_SetPosition -4"}), Hang::None,
+     kExitedCleanly, "contract run", false,
+     "DISPLAYDLL_SetPosition removed 4 bytes more than its arguments from the stack",
+     "declare each entry point with the contract's parameters"},
+    {"CodeZero", Complete({"code 9 0"}), Hang::None, kExitedCleanly, "contract run", false,
+     "custom character 9 shows as code 0, which ends a text", "DISPLAYDLL_CustomCharIndex"},
+    {"CodeTwice", Complete({"code 9 128"}), Hang::None, kExitedCleanly, "contract run", false,
+     "custom character 9 shows as code 128, given twice", "DISPLAYDLL_CustomCharIndex"},
+    {"CodePrintable", Complete({"code 9 65"}), Hang::None, kExitedCleanly, "contract run", false,
+     "custom character 9 shows as code 65, the printable 'A'", "DISPLAYDLL_CustomCharIndex"},
+    // Of several faults, each is found and the first names the fix.
+    {"FirstFaultNamesTheFix", Complete({"stackfault DISPLAYDLL_Write 4", "code 9 0"}), Hang::None,
+     kExitedCleanly, "contract run", false,
+     "DISPLAYDLL_Write is not stdcall: it left 4 bytes on the stack\ncustom character 9 shows "
+     "as code 0",
+     "the contract is stdcall"},
+    // The contract run: the driver's clean-up as the process ends.
+    {"CleanUpHangs", Complete(), Hang::AtExit, kSegfault, "contract run", false,
+     "after the run the process did not end within 2000 ms", "debug the driver's clean-up code"},
+    {"CleanUpExitsWithAStatus", Complete(), Hang::None, kExitedWith3, "contract run", false,
+     "after the run, as the driver was unloaded at exit, the process exited with status 3",
+     "debug the driver's clean-up code"},
+    {"CleanUpCrashes", Complete(), Hang::None, kSegfault, "contract run", false,
+     "crashed after the run, as the driver was unloaded at exit: the process killed by signal",
+     "debug the driver's clean-up code"},
+    // A fault of the run keeps its own fix when the clean-up fails too.
+    {"CleanUpAfterAFault", Complete({}, false), Hang::None, kSegfault, "contract run", false,
+     "Init after Done reported failure\ncrashed after the run", "after Done the host may call"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Records, Verdicts, ::testing::ValuesIn(kVerdicts),
+                         [](const ::testing::TestParamInfo<VerdictCase>& param) {
+                           return std::string(param.param.what);
+                         });
+
+TEST(Verdicts, AChildThatCannotStartIsTrouble) {
+  ChildRun run;
+  run.start_error = "No such file or directory";
+  Report report;
+  JudgeRun(TestOptions(), ImageFacts{}, run, report);
+  EXPECT_EQ(report.trouble,
+            "could not start its own child process quorvel-check: No such file or directory");
+  EXPECT_TRUE(report.checks.empty());
+}
+
+TEST(Verdicts, TheSlowestThreeCallsSlowestFirstAndShortened) {
+  const std::string long_call = "Write(\"" + std::string(200, 'L') + "\")";
+  Lines lines = {"hello", "load ok"};
+  const int micros[] = {5, 900, 40, 700, 1};
+  for (int i = 0; i < 5; ++i) {
+    const std::string call = i == 3 ? long_call : "Call" + std::to_string(i) + "()";
+    lines.push_back("call " + std::to_string(i + 1) + " " + call);
+    lines.push_back("done " + std::to_string(i + 1) + " " + std::to_string(micros[i]));
+  }
+  lines.push_back("end");
+  Report report;
+  JudgeRun(TestOptions(), ImageFacts{}, Record(lines, Hang::None, kExitedCleanly), report);
+  ASSERT_EQ(report.slowest.size(), 3u);
+  EXPECT_EQ(report.slowest[0].call, "Call1()");
+  EXPECT_DOUBLE_EQ(report.slowest[0].milliseconds, 0.9);
+  EXPECT_EQ(report.slowest[1].call, long_call.substr(0, 117) + "...");
+  EXPECT_EQ(report.slowest[2].call, "Call2()");
+}
+
+// Nothing of the file is run: loading is not tried, and the entry points come from its exports.
+TEST(Verdicts, WithoutARunTheHeadersAreAllThereIs) {
+  ImageFacts facts;
+  facts.exports = {"DISPLAYDLL_Init", "DISPLAYDLL_SetPosition", "DISPLAYDLL_Write"};
+  const CheckResult failed_file{"file", false, {"a program"}, "build it as a library"};
+  for (const bool inspect : {true, false}) {
+    Options options = TestOptions();
+    options.inspect_only = inspect;
+    Report report;
+    JudgeWithoutRun(options, inspect ? CheckResult{"file", true, {}, {}} : failed_file, facts,
+                    report);
+    ASSERT_EQ(report.checks.size(), 2u);
+    EXPECT_EQ(report.checks[0].passed, inspect);
+    EXPECT_EQ(report.checks[0].details.at(0),
+              inspect ? "not tried (--inspect)" : "not tried: the file cannot be a driver");
+    EXPECT_EQ(report.checks[0].fix, inspect ? "" : "build it as a library");
+    EXPECT_TRUE(report.checks[1].passed) << Joined(report.checks[1]);
+  }
+}
+
+}  // namespace
+}  // namespace quorvel::check

@@ -1,0 +1,319 @@
+#include "verdicts.h"
+
+#include <algorithm>
+#include <set>
+
+#include "image_formats.h"
+
+namespace quorvel::check {
+
+namespace {
+
+const char kGivePath[] = "give the path of the driver's library file";
+const char kStartUpFix[] =
+    "the driver's start-up code (DllMain, constructors) fails: debug it there";
+const char kLeaveFilesFix[] =
+    "the driver closed or took over the host's files: it must leave them alone";
+
+std::string Ellipsized(const std::string& call) {
+  return call.size() > 120 ? call.substr(0, 117) + "..." : call;
+}
+
+// Fails `check` with what was found and, unless an earlier failure named one, the fix.
+void Fail(CheckResult& check, const std::string& found, const std::string& fix) {
+  check.passed = false;
+  check.details.push_back(found);
+  if (check.fix.empty()) check.fix = fix;
+}
+
+// What the headers say of a file that was read whole; passes when it can be a driver here.
+void JudgeHeaders(const ImageFacts& facts, const ImageFacts& host, CheckResult& result) {
+  if (facts.truncated) {
+    Fail(result, "its headers reach past the end of the file: it is cut short",
+         "copy or build the driver again: the file is incomplete");
+  } else if (!facts.format) {
+    Fail(result, facts.problem.empty() ? "not a library at all" : facts.problem, kGivePath);
+  } else if (!facts.problem.empty()) {
+    Fail(result, "malformed headers: " + facts.problem,
+         "build the driver again: its headers are damaged");
+  } else if (facts.format != host.format) {
+    Fail(result, std::string(facts.format->foreign_library) + ": " + host.format->loaded_here,
+         host.format->build_here);
+  } else if (facts.bits != host.bits || facts.machine != host.machine) {
+    Fail(result, "built for another machine than this program (" + Describe(host) + ")",
+         host.format->build_for_machine);
+  } else if (!facts.library) {
+    Fail(result, "a program, not a library", "build the driver as a shared library (-shared)");
+  }
+}
+
+// The call under way when the child stopped, or empty.
+std::string UnderWay(const Transcript& t) {
+  const auto open = t.calls.find(t.open_call);
+  return open != t.calls.end() ? open->second : std::string();
+}
+
+CheckResult JudgeLoading(const ChildRun& run, const std::string& entry_points_fix) {
+  const Transcript& t = run.transcript;
+  const std::string under_way = UnderWay(t);
+  CheckResult loading{"loading", t.loaded, {}, {}};
+  if (t.loaded) {
+    loading.details.push_back("bound as QuorvelDemo binds it");
+  } else if (t.load_reported) {
+    const size_t tab = t.load_message.find('\t');
+    loading.details.push_back(t.load_message.substr(0, tab));
+    if (tab != std::string::npos && tab + 1 < t.load_message.size()) {
+      loading.details.push_back("the system says: " + t.load_message.substr(tab + 1));
+    }
+    loading.fix = t.load_message.rfind("Wrong dll file", 0) == 0
+                      ? entry_points_fix
+                      : "make the library loadable: see what the system says";
+  } else if (!t.garbled.empty()) {
+    loading.details.push_back("not finished: the child process reported nonsense");
+    loading.fix = "see the contract run";
+  } else if (!under_way.empty()) {
+    // Binding reads the driver's texts: the fault lies in that entry point, not in start-up.
+    loading.details.push_back(std::string("not finished: the driver ") +
+                              (run.hang == Hang::InRun ? "hung" : "crashed") + " in " +
+                              Ellipsized(under_way));
+    loading.fix = "see the contract run";
+  } else {
+    loading.details.push_back(run.hang == Hang::InRun
+                                  ? "loading it did not finish within the time limit"
+                                  : "crashed while loading it: the process " + run.ending.how);
+    loading.fix = kStartUpFix;
+  }
+  return loading;
+}
+
+CheckResult JudgeTexts(const Transcript& t) {
+  CheckResult result{"texts", true, {}, {}};
+  for (const auto& [name, value] : t.texts) {
+    if (value == "missing" || value == "null") {
+      result.details.push_back(name + ": " + value + " (shown as empty)");
+      continue;
+    }
+    const std::string text = Unescaped(value.substr(1, value.size() - 2));
+    std::string line = name + ": " + std::to_string(text.size()) + " bytes";
+    if (text.empty()) line += " (empty)";
+    const bool control = std::any_of(text.begin(), text.end(),
+                                     [](char c) { return static_cast<unsigned char>(c) < 32; });
+    if (control) {
+      line += ", with bytes below 32";
+      result.passed = false;
+      result.fix = "the texts are shown in the window's labels: leave control characters out";
+    }
+    result.details.push_back(line + ": " + value);
+  }
+  if (t.texts.empty()) result.details.push_back("not read: the driver could not be bound");
+  return result;
+}
+
+// A run that never reached "end": where and how it stopped. False when it did reach it.
+bool JudgeBrokenRun(const Options& options, const ChildRun& run, CheckResult& result) {
+  const Transcript& t = run.transcript;
+  const std::string under_way = UnderWay(t);
+  if (!t.garbled.empty()) {
+    Fail(result,
+         "the child process reported a line it never writes: \"" + Ellipsized(t.garbled) +
+             "\"; the process was ended",
+         "the driver wrote where it must not (over the host's memory, or to a file it did not "
+         "open): look for a buffer overrun or a stray write");
+  } else if (run.hang == Hang::InRun) {
+    Fail(result,
+         "hung in " + Ellipsized(under_way.empty() ? "loading" : under_way) +
+             ": no return within " + std::to_string(options.timeout_ms) +
+             " ms; the process was ended",
+         "an entry point must return promptly: the host calls it on its window's thread");
+  } else if (t.ended) {
+    return false;
+  } else if (!under_way.empty() && run.ending.normal) {
+    // The process went on to exit cleanly: it was the channel, not the driver, that went.
+    Fail(result,
+         "stopped reporting in " + Ellipsized(under_way) + " (call " + std::to_string(t.open_call) +
+             "), and the process then exited with status 0: the checker's channel was closed or "
+             "taken over",
+         kLeaveFilesFix);
+  } else if (!under_way.empty()) {
+    Fail(result,
+         "crashed in " + Ellipsized(under_way) + " (call " + std::to_string(t.open_call) +
+             "): the process " + run.ending.how,
+         "debug that entry point with those arguments");
+  } else if (!t.load_reported) {
+    Fail(result,
+         "crashed while loading, in the driver's start-up code: the process " + run.ending.how,
+         kStartUpFix);
+  } else if (run.hang == Hang::AtExit) {
+    Fail(result,
+         "stopped reporting between calls and did not end within " +
+             std::to_string(options.timeout_ms) + " ms; the process was ended",
+         kLeaveFilesFix);
+  } else {
+    Fail(result, "the process " + run.ending.how + " between calls",
+         "the driver ended the process: it must leave that to the host");
+  }
+  return true;
+}
+
+// Entry points that left the stack other than stdcall does (32-bit Windows).
+void JudgeStack(const Transcript& t, CheckResult& result) {
+  for (const auto& [entry, bytes] : t.stack_faults) {
+    if (bytes < 0) {
+      // A stdcall entry point declared with more or wider parameters than the contract's.
+      Fail(result,
+           entry + " removed " + std::to_string(-static_cast<long long>(bytes)) +
+               " bytes more than its arguments from the stack",
+           "declare each entry point with the contract's parameters and their widths, as "
+           "quorvel/displaydll.h gives them");
+      continue;
+    }
+    Fail(result,
+         entry + " is not stdcall: it left " + std::to_string(bytes) + " bytes on the stack",
+         "the contract is stdcall: declare the entry points with __stdcall");
+  }
+}
+
+// Codes that "Тест" fills rows with must be writable and tell the characters apart.
+void JudgeCodes(const Transcript& t, CheckResult& result) {
+  std::set<int> seen;
+  for (size_t i = 0; i < t.codes.size(); ++i) {
+    const int code = t.codes[i];
+    std::string problem;
+    if (code == 0) {
+      problem = "0, which ends a text, so nothing is written";
+    } else if (!seen.insert(code).second) {
+      problem = std::to_string(code) + ", given twice";
+    } else if (code >= 32 && code < 127) {
+      problem = std::to_string(code) + ", the printable '" +
+                std::string(1, static_cast<char>(code)) + "'";
+    }
+    if (problem.empty()) continue;
+    Fail(result, "custom character " + std::to_string(i + 1) + " shows as code " + problem,
+         "DISPLAYDLL_CustomCharIndex: give each of 1..8 its own code, not 0 and not printable "
+         "ASCII");
+  }
+}
+
+// After a complete run the process ends, and the driver's clean-up code runs (the host never
+// unloads a bound driver before that): it has to end the process cleanly too.
+void JudgeExit(const Options& options, const ChildRun& run, CheckResult& result) {
+  if (!run.transcript.ended || (run.hang != Hang::AtExit && run.ending.normal)) return;
+  Fail(result,
+       run.hang == Hang::AtExit
+           ? "after the run the process did not end within " + std::to_string(options.timeout_ms) +
+                 " ms: the driver's clean-up code hangs while it is unloaded at exit"
+       : run.ending.status > 0
+           ? "after the run, as the driver was unloaded at exit, the process " + run.ending.how
+           : "crashed after the run, as the driver was unloaded at exit: the process " +
+                 run.ending.how,
+       "debug the driver's clean-up code (destructors, atexit handlers, DllMain on detach): it "
+       "runs when the host ends");
+}
+
+CheckResult JudgeContractRun(const Options& options, const ChildRun& run,
+                             const CheckResult& loading) {
+  const Transcript& t = run.transcript;
+  CheckResult result{"contract run", true, {}, {}};
+  if (JudgeBrokenRun(options, run, result)) {
+    // Where it broke is the finding.
+  } else if (!t.loaded || !t.init_reported) {
+    Fail(result, "not run: the driver could not be bound", loading.fix);
+  } else if (!t.opened) {
+    Fail(result,
+         "Init left the success flag at 0 with size " + std::to_string(options.columns) + "x" +
+             std::to_string(options.rows),
+         "set *success to a non-zero value once the display is ready");
+  } else {
+    result.details.push_back(std::to_string(t.timings.size()) + " calls, all returned");
+    if (t.reinit_reported && !t.reopened) {
+      Fail(result, "Init after Done reported failure",
+           "after Done the host may call Init again: open the display anew");
+    }
+    JudgeStack(t, result);
+    JudgeCodes(t, result);
+  }
+  JudgeExit(options, run, result);
+  return result;
+}
+
+// The three slowest calls, slowest first.
+std::vector<SlowCall> Slowest(const Transcript& t) {
+  std::vector<SlowCall> slowest = t.timings;
+  std::sort(slowest.begin(), slowest.end(),
+            [](const SlowCall& a, const SlowCall& b) { return a.milliseconds > b.milliseconds; });
+  if (slowest.size() > 3) slowest.resize(3);
+  for (SlowCall& call : slowest) call.call = Ellipsized(call.call);
+  return slowest;
+}
+
+}  // namespace
+
+FileVerdict JudgeFile(const std::string& path, const DriverFile& file, const ImageFacts& facts,
+                      const ImageFacts& host) {
+  FileVerdict verdict{{"file", true, {}, {}}, false, {}};
+  CheckResult& result = verdict.check;
+  switch (file.outcome) {
+    case DriverFile::Outcome::Read:
+      break;
+    case DriverFile::Outcome::Missing:
+      Fail(result, "no file named " + path, kGivePath);
+      return verdict;
+    case DriverFile::Outcome::NotRegular:
+      Fail(result, path + " is " + file.kind + ", not a regular file", kGivePath);
+      return verdict;
+    case DriverFile::Outcome::TooLarge:
+      Fail(result,
+           std::to_string(file.size) + " bytes: larger than any driver (" +
+               std::to_string(kLargestDriver / (1024 * 1024)) + " MB at most), so it was not read",
+           kGivePath);
+      return verdict;
+    case DriverFile::Outcome::Unreadable:
+      result.passed = false;
+      verdict.trouble = "cannot read " + path + ": " + file.reason;
+      return verdict;
+  }
+  verdict.usable = true;
+  result.details.push_back(Describe(facts) + ", " + std::to_string(file.bytes.size()) + " bytes");
+  JudgeHeaders(facts, host, result);
+  return verdict;
+}
+
+void JudgeWithoutRun(const Options& options, const CheckResult& file_check, const ImageFacts& facts,
+                     Report& report) {
+  // Nothing of the file is run: what its headers say is all there is to go on.
+  CheckResult loading{"loading", file_check.passed, {}, {}};
+  loading.details.push_back(options.inspect_only ? "not tried (--inspect)"
+                                                 : "not tried: the file cannot be a driver");
+  if (!options.inspect_only) loading.fix = file_check.fix;
+  report.checks.push_back(loading);
+  report.checks.push_back(CheckEntryPoints({}, facts));
+}
+
+void JudgeRun(const Options& options, const ImageFacts& facts, const ChildRun& run,
+              Report& report) {
+  const Transcript& t = run.transcript;
+  if (!run.started) {
+    report.trouble =
+        "could not start its own child process " + options.program + ": " + run.start_error;
+    return;
+  }
+  if (!t.hello) {
+    // Nothing of the driver ran yet: the tool failed to run itself as its own child.
+    report.trouble =
+        "could not run its own child process " + options.program + ": " +
+        (!t.garbled.empty() ? "it wrote \"" + Ellipsized(t.garbled) + "\""
+         : run.hang != Hang::None
+             ? "it gave no sign of life within " + std::to_string(StartLimit(options)) + " ms"
+             : "the process " + run.ending.how + " before it began");
+    return;
+  }
+  const CheckResult entry_points = CheckEntryPoints(t.slots, facts);
+  const CheckResult loading = JudgeLoading(run, entry_points.fix);
+  report.checks.push_back(loading);
+  report.checks.push_back(entry_points);
+  report.checks.push_back(JudgeTexts(t));
+  report.checks.push_back(JudgeContractRun(options, run, loading));
+  report.slowest = Slowest(t);
+}
+
+}  // namespace quorvel::check

@@ -1,0 +1,40 @@
+// The verdicts of the checks: each a pure function of what was found (the file's bytes and
+// headers, or the record of the child's run), so that every branch can be shown with a
+// synthetic record as well as with a real driver.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "binary_image.h"
+#include "checks.h"
+#include "child_run.h"
+#include "driver_file.h"
+#include "options.h"
+
+namespace quorvel::check {
+
+// A file small enough to be a driver is read whole; a larger one is not read at all.
+constexpr std::uintmax_t kLargestDriver = 512u * 1024 * 1024;
+
+struct FileVerdict {
+  CheckResult check;
+  bool usable = false;  // its headers could be read: the other checks can go on
+  std::string trouble;  // the file cannot be read at all: no check can be made
+};
+
+// The "file" check of the driver file `path` as read (`file`), with the facts of its headers
+// (`facts`, empty unless it was read) and the image the program loads (`host`).
+FileVerdict JudgeFile(const std::string& path, const DriverFile& file, const ImageFacts& facts,
+                      const ImageFacts& host);
+
+// With nothing of the file run (--inspect, or a file that cannot be a driver): the "loading"
+// and "entry points" checks from its headers alone, after the file check `file_check`.
+void JudgeWithoutRun(const Options& options, const CheckResult& file_check, const ImageFacts& facts,
+                     Report& report);
+
+// Everything the child's run shows: the "loading", "entry points", "texts" and "contract run"
+// checks and the slowest calls, or the trouble when the tool could not run its own child.
+void JudgeRun(const Options& options, const ImageFacts& facts, const ChildRun& run, Report& report);
+
+}  // namespace quorvel::check
