@@ -5,18 +5,11 @@
 #include <cstdio>
 
 #include "child_process.h"
+#include "win_text.h"
 
 namespace quorvel::check {
 
 namespace {
-
-std::wstring Wide(const std::string& text) {
-  std::wstring wide(text.size() + 1, L'\0');
-  const int length = ::MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()),
-                                           wide.data(), static_cast<int>(wide.size()));
-  wide.resize(static_cast<size_t>(length > 0 ? length : 0));
-  return wide;
-}
 
 // One argument as the C runtime splits a command line back into arguments.
 std::wstring Quoted(const std::wstring& argument) {
@@ -84,8 +77,8 @@ bool ChildProcess::Start(const std::string& program, const std::vector<std::stri
     return false;
   }
   ::SetHandleInformation(read_end, HANDLE_FLAG_INHERIT, 0);
-  std::wstring command = Quoted(Wide(program));
-  for (const std::string& argument : arguments) command += L" " + Quoted(Wide(argument));
+  std::wstring command = Quoted(win32::FromAnsi(program));
+  for (const std::string& argument : arguments) command += L" " + Quoted(win32::FromAnsi(argument));
   if (lines == Lines::OwnChannel) {
     // The handle's value is the same in the child, which inherits it.
     command += L" --channel " + std::to_wstring(static_cast<unsigned long long>(
@@ -207,6 +200,21 @@ void ChannelWriter::WriteLine(const std::string& line) {
     }
     written += n;
   }
+}
+
+namespace {
+
+LONG WINAPI EndWithTheException(EXCEPTION_POINTERS* exception) {
+  std::fflush(stdout);
+  ::TerminateProcess(::GetCurrentProcess(), exception->ExceptionRecord->ExceptionCode);
+  return EXCEPTION_EXECUTE_HANDLER;
+}
+
+}  // namespace
+
+void EndOnADriversCrash() {
+  ::SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX);
+  ::SetUnhandledExceptionFilter(EndWithTheException);
 }
 
 }  // namespace quorvel::check

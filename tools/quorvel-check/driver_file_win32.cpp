@@ -1,22 +1,16 @@
 #include <windows.h>
 
 #include "driver_file.h"
+#include "win_text.h"
 
 namespace quorvel::check {
 
 namespace {
 
+// The system's message without its closing full stop, as the other reasons read.
 std::string ErrorText(DWORD code) {
-  char* text = nullptr;
-  const DWORD length = ::FormatMessageA(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-      nullptr, code, 0, reinterpret_cast<char*>(&text), 0, nullptr);
-  std::string message = length && text ? std::string(text, length) : std::string();
-  if (text) ::LocalFree(text);
-  while (!message.empty() && (message.back() == '\n' || message.back() == '\r' ||
-                              message.back() == ' ' || message.back() == '.')) {
-    message.pop_back();
-  }
+  std::string message = win32::SystemMessage(code);
+  while (!message.empty() && message.back() == '.') message.pop_back();
   return message.empty() ? "error " + std::to_string(code) : message;
 }
 

@@ -1,4 +1,5 @@
-// Owners for the GDI handles the window creates, so each is released once, on every path.
+// Owners for the handles Windows code creates (GDI objects, device contexts, selections), so
+// each is released once, on every path.
 #pragma once
 
 #include <windows.h>
