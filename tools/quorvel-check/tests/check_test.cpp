@@ -23,6 +23,14 @@ namespace {
 using testing::DriverPath;
 using testing::TempDir;
 
+// A table's rows, then the rows whose outcome depends on this system.
+template <typename Case, size_t Count>
+std::vector<Case> WithSystemCases(const Case (&table)[Count], const std::vector<Case>& system) {
+  std::vector<Case> cases(std::begin(table), std::end(table));
+  cases.insert(cases.end(), system.begin(), system.end());
+  return cases;
+}
+
 class FaultyDrivers : public ::testing::TestWithParam<FixtureCase> {};
 
 TEST_P(FaultyDrivers, FailTheRightCheckAndNameTheFix) {
@@ -75,14 +83,8 @@ const FixtureCase kFixtures[] = {
     {"odd_helper", "", "", ""},
 };
 
-// The table above and the cases whose outcome depends on this system.
-std::vector<FixtureCase> AllFixtures() {
-  std::vector<FixtureCase> cases(std::begin(kFixtures), std::end(kFixtures));
-  for (const FixtureCase& c : SystemFixtures()) cases.push_back(c);
-  return cases;
-}
-
-INSTANTIATE_TEST_SUITE_P(Fixtures, FaultyDrivers, ::testing::ValuesIn(AllFixtures()),
+INSTANTIATE_TEST_SUITE_P(Fixtures, FaultyDrivers,
+                         ::testing::ValuesIn(WithSystemCases(kFixtures, SystemFixtures())),
                          [](const ::testing::TestParamInfo<FixtureCase>& param) {
                            return std::string(param.param.fixture);
                          });
@@ -126,14 +128,8 @@ const FileCase kFiles[] = {
     {"CutShort", CutShort, "it is cut short"},
 };
 
-// The table above and the files whose verdict depends on this system.
-std::vector<FileCase> AllFiles() {
-  std::vector<FileCase> cases(std::begin(kFiles), std::end(kFiles));
-  for (const FileCase& c : SystemFiles()) cases.push_back(c);
-  return cases;
-}
-
-INSTANTIATE_TEST_SUITE_P(Files, NotADriver, ::testing::ValuesIn(AllFiles()),
+INSTANTIATE_TEST_SUITE_P(Files, NotADriver,
+                         ::testing::ValuesIn(WithSystemCases(kFiles, SystemFiles())),
                          [](const ::testing::TestParamInfo<FileCase>& param) {
                            return std::string(param.param.what);
                          });
