@@ -1,6 +1,7 @@
 #include <windows.h>
 
 #include "driver_file.h"
+#include "win_handles.h"
 #include "win_text.h"
 
 namespace quorvel::check {
@@ -35,10 +36,11 @@ DriverFile ReadDriverFile(const std::string& path, std::uintmax_t largest) {
     return file;
   }
   // Opening a pipe or a device never waits; what it is shows once it is open.
-  const HANDLE handle = ::CreateFileA(path.c_str(), GENERIC_READ,
-                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) {
+  const win32::UniqueHandle file_handle(::CreateFileA(
+      path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  const HANDLE handle = file_handle.get();
+  if (!handle) {
     const DWORD error = ::GetLastError();
     if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ||
         error == ERROR_INVALID_NAME) {
@@ -79,7 +81,6 @@ DriverFile ReadDriverFile(const std::string& path, std::uintmax_t largest) {
       file.outcome = DriverFile::Outcome::Read;
     }
   }
-  ::CloseHandle(handle);
   return file;
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "win_font.h"
@@ -144,6 +145,33 @@ TEST(OwnedHandles, AFontIsDeletedWithItsOwnerAndASelectionUndoneAtTheEndOfItsSco
     EXPECT_EQ(::GetCurrentObject(screen.get(), OBJ_FONT), before);
   }
   EXPECT_EQ(::GetObjectType(raw), 0u);
+}
+
+bool IsOpen(HANDLE handle) {
+  DWORD flags = 0;
+  return ::GetHandleInformation(handle, &flags) != FALSE;
+}
+
+TEST(OwnedHandles, AKernelHandleIsClosedOnceByWhicheverOwnerHoldsItLast) {
+  HANDLE raw = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  ASSERT_TRUE(raw);
+  {
+    UniqueHandle first(raw);
+    UniqueHandle second(std::move(first));
+    EXPECT_FALSE(first);
+    EXPECT_EQ(second.get(), raw);
+    UniqueHandle third;
+    third = std::move(second);
+    EXPECT_TRUE(IsOpen(raw));
+  }
+  EXPECT_FALSE(IsOpen(raw));
+}
+
+TEST(OwnedHandles, AFailedCallsInvalidHandleIsHeldAsNone) {
+  const UniqueHandle file(::CreateFileW(L"Z:\\no such folder\\x.dll", GENERIC_READ, 0, nullptr,
+                                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  EXPECT_FALSE(file);
+  EXPECT_EQ(file.get(), nullptr);
 }
 
 }  // namespace
