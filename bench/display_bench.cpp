@@ -4,8 +4,9 @@
 // memory a huge window and a long session add. A window of the program's size stands for the
 // host's at the top left of the screen, as QuorvelDemo's is when the display opens beside it.
 //
-// Built for both platforms from this one file (Google Benchmark has no Windows build among
-// Debian's packages), run by bench/run-display-bench.sh.
+// Built for both platforms from this file and the host of each (display_bench_win32.cpp,
+// display_bench_qt.cpp; Google Benchmark has no Windows build among Debian's packages), run by
+// bench/run-display-bench.sh.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -17,52 +18,13 @@
 #include "quorvel/platform.h"
 #include "quorvel/quorvel.h"
 
-#ifdef _WIN32
-#include <windows.h>
-// after windows.h
-#include <psapi.h>
-#else
-#include <QApplication>
-#include <QWidget>
-#include <fstream>
-#endif
+#include "display_bench.h"
+
+namespace quorvel::display_bench {
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-// Runs the event loop until it has nothing left to do: what was invalidated is painted.
-void Paint() {
-#ifdef _WIN32
-  MSG message;
-  while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-    ::TranslateMessage(&message);
-    ::DispatchMessageW(&message);
-  }
-#else
-  QCoreApplication::processEvents();
-#endif
-}
-
-// Memory the process holds in RAM (its working set, or resident set), in MB.
-double MemoryMb() {
-#ifdef _WIN32
-  PROCESS_MEMORY_COUNTERS counters{};
-  ::GetProcessMemoryInfo(::GetCurrentProcess(), &counters, sizeof counters);
-  return static_cast<double>(counters.WorkingSetSize) / (1024.0 * 1024.0);
-#else
-  std::ifstream status("/proc/self/status");
-  std::string key;
-  while (status >> key) {
-    if (key == "VmRSS:") {
-      double kb = 0;
-      status >> kb;
-      return kb / 1024.0;
-    }
-  }
-  return 0;
-#endif
-}
 
 double Milliseconds(Clock::duration duration) {
   return std::chrono::duration<double, std::milli>(duration).count();
@@ -97,6 +59,8 @@ bool Open(quorvel::TQuorvel& lcd, int columns, int rows) {
   Paint();
   return opened;
 }
+
+}  // namespace
 
 int RunBenchmarks() {
   quorvel::TQuorvel lcd;
@@ -206,33 +170,4 @@ int RunBenchmarks() {
   return 0;
 }
 
-}  // namespace
-
-// The program's window: 474 x 387 pixels inside its frame.
-constexpr int kHostWidth = 474;
-constexpr int kHostHeight = 387;
-
-#ifdef _WIN32
-int main() {
-  RECT frame{0, 0, kHostWidth, kHostHeight};
-  ::AdjustWindowRect(&frame, WS_OVERLAPPEDWINDOW, FALSE);
-  HWND host = ::CreateWindowExW(0, L"STATIC", L"host", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0,
-                                frame.right - frame.left, frame.bottom - frame.top, nullptr,
-                                nullptr, nullptr, nullptr);
-  ::SetForegroundWindow(host);
-  Paint();
-  const int result = RunBenchmarks();
-  ::DestroyWindow(host);
-  return result;
-}
-#else
-int main(int argc, char* argv[]) {
-  QApplication application(argc, argv);
-  QWidget host;
-  host.setWindowTitle(QStringLiteral("host"));
-  host.setGeometry(0, 0, kHostWidth, kHostHeight);
-  host.show();
-  Paint();
-  return RunBenchmarks();
-}
-#endif
+}  // namespace quorvel::display_bench

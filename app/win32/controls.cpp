@@ -8,6 +8,7 @@
 
 #include "toggle_cell.h"
 #include "win_handles.h"
+#include "win_procedure.h"
 #include "win_text.h"
 
 namespace quorvel::win32 {
@@ -17,23 +18,9 @@ namespace {
 using app::ControlInfo;
 using app::ControlKind;
 
-constexpr wchar_t kBaseProcProperty[] = L"Quorvel.BaseProc";
 // Control identifiers start above IDOK and IDCANCEL, which the dialog manager sends for Enter
 // and Escape.
 constexpr int kFirstControlId = 100;
-
-LRESULT CallBase(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
-  auto base = reinterpret_cast<WNDPROC>(::GetPropW(window, kBaseProcProperty));
-  const LRESULT result = ::CallWindowProcW(base, window, message, wparam, lparam);
-  if (message == WM_NCDESTROY) ::RemovePropW(window, kBaseProcProperty);
-  return result;
-}
-
-void Subclass(HWND window, WNDPROC procedure) {
-  const auto base =
-      ::SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(procedure));
-  ::SetPropW(window, kBaseProcProperty, reinterpret_cast<HANDLE>(base));
-}
 
 // A group box is drawn by the standard class but is not a container of its own: what its
 // children report goes to the window, and it paints the background they leave bare.
@@ -60,7 +47,7 @@ LRESULT CALLBACK GroupBoxProc(HWND window, UINT message, WPARAM wparam, LPARAM l
       return 1;
     }
     default:
-      return CallBase(window, message, wparam, lparam);
+      return CallBaseProc(window, message, wparam, lparam);
   }
 }
 
@@ -68,7 +55,7 @@ LRESULT CALLBACK GroupBoxProc(HWND window, UINT message, WPARAM wparam, LPARAM l
 // the window (a multi-line edit that takes Esc asks its parent to close).
 LRESULT CALLBACK MemoProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
   if (message == WM_GETDLGCODE) {
-    LRESULT code = CallBase(window, message, wparam, lparam);
+    LRESULT code = CallBaseProc(window, message, wparam, lparam);
     const auto* key = reinterpret_cast<const MSG*>(lparam);
     const WPARAM pressed = key ? key->wParam : wparam;
     if (pressed == VK_TAB || pressed == VK_ESCAPE) {
@@ -76,7 +63,7 @@ LRESULT CALLBACK MemoProc(HWND window, UINT message, WPARAM wparam, LPARAM lpara
     }
     return code;
   }
-  return CallBase(window, message, wparam, lparam);
+  return CallBaseProc(window, message, wparam, lparam);
 }
 
 void NameControl(HWND control, const std::string& name) {
@@ -152,16 +139,8 @@ void OrderTabStops(const std::map<std::string, HWND>& windows) {
 
 }  // namespace
 
-int SystemDpi() {
-  WindowDC screen(nullptr);
-  const int dpi = screen.get() ? ::GetDeviceCaps(screen.get(), LOGPIXELSY) : 0;
-  return dpi > 0 ? dpi : 96;
-}
-
-HFONT CreateWindowFont(int dpi) {
-  return ::CreateFontW(-::MulDiv(8, dpi, 72), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
-                       DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                       DEFAULT_PITCH | FF_DONTCARE, FromUtf8(app::kFontFamily).c_str());
+UniqueFont CreateWindowFont(int dpi) {
+  return CreatePointFont(kWindowFontPoints, dpi, FromUtf8(app::kFontFamily));
 }
 
 ControlClass ClassOf(ControlKind kind) {

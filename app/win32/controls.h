@@ -9,22 +9,15 @@
 #include <string_view>
 
 #include "quorvel/app/form_layout.h"
+#include "win_font.h"
 
 namespace quorvel::win32 {
 
 // The window property that names a control; its value is a global atom holding the name.
 inline constexpr wchar_t kNameProperty[] = L"Quorvel.Name";
 
-// A length at 96 pixels per inch, at `dpi`.
-inline int Scale(int value, int dpi) {
-  return ::MulDiv(value, dpi, 96);
-}
-
-// The resolution the window is laid out for: the system's, as a DPI-aware program sees it.
-int SystemDpi();
-
-// The window font at `dpi`: Tahoma, 8 points, regular.
-HFONT CreateWindowFont(int dpi);
+// The window font at `dpi`: the table's face, 8 points, regular.
+UniqueFont CreateWindowFont(int dpi);
 
 // The Windows class and styles that stand for each kind of control of the table.
 struct ControlClass {

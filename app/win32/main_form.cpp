@@ -5,6 +5,7 @@
 #include "controls.h"
 #include "quorvel/app/form_layout.h"
 #include "toggle_cell.h"
+#include "win_procedure.h"
 #include "win_text.h"
 
 namespace quorvel::win32 {
@@ -70,7 +71,7 @@ TMainForm::TMainForm(HINSTANCE instance, Options options)
       dpi_(options.dpi > 0 ? options.dpi : SystemDpi()),
       ends_program_(options.ends_program),
       font_(CreateWindowFont(dpi_)) {
-  RegisterWindowClass(instance, WindowProc);
+  RegisterWindowClass(instance, OwnedWindowProc<TMainForm, &TMainForm::HandleMessage>);
   constexpr DWORD kStyle = WS_OVERLAPPEDWINDOW;
   RECT frame{0, 0, Scale(app::kClientWidth, dpi_), Scale(app::kClientHeight, dpi_)};
   ::AdjustWindowRectEx(&frame, kStyle, FALSE, 0);
@@ -93,24 +94,14 @@ TMainForm::~TMainForm() {
   if (window_) ::DestroyWindow(window_);
 }
 
-LRESULT CALLBACK TMainForm::WindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
-  if (message == WM_NCCREATE) {
-    auto* form = static_cast<TMainForm*>(reinterpret_cast<CREATESTRUCTW*>(lparam)->lpCreateParams);
-    form->window_ = window;
-    ::SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(form));
-  }
-  auto* form = reinterpret_cast<TMainForm*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
-  if (!form) return ::DefWindowProcW(window, message, wparam, lparam);
-  const LRESULT result = form->HandleMessage(message, wparam, lparam);
-  if (message == WM_NCDESTROY) {
-    ::SetWindowLongPtrW(window, GWLP_USERDATA, 0);
-    form->window_ = nullptr;
-  }
-  return result;
-}
-
-LRESULT TMainForm::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
+LRESULT TMainForm::HandleMessage(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
   switch (message) {
+    case WM_NCCREATE:
+      window_ = window;
+      break;
+    case WM_NCDESTROY:
+      window_ = nullptr;
+      return ::DefWindowProcW(window, message, wparam, lparam);
     case WM_SHOWWINDOW:
       // Only the first showing: restoring the window must not list the drivers again.
       if (wparam && !shown_) {
@@ -159,7 +150,7 @@ LRESULT TMainForm::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
     default:
       break;
   }
-  return ::DefWindowProcW(window_, message, wparam, lparam);
+  return ::DefWindowProcW(window, message, wparam, lparam);
 }
 
 void TMainForm::OnCommand(HWND control, UINT code) {

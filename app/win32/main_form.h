@@ -68,8 +68,8 @@ class TMainForm : private app::IFormView {
   const std::string& AppFolder = controller_.AppFolder;
 
  private:
-  static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
-  LRESULT HandleMessage(UINT message, WPARAM wparam, LPARAM lparam);
+  // Every message of the window, from WM_NCCREATE to WM_NCDESTROY (win32::OwnedWindowProc).
+  LRESULT HandleMessage(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
   void OnCommand(HWND control, UINT code);
   void OnListCommand(UINT code);
   void OnSliderMoved(HWND slider);

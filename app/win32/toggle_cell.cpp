@@ -1,12 +1,13 @@
 #include "toggle_cell.h"
 
+#include "win_font.h"
 #include "win_handles.h"
+#include "win_procedure.h"
 
 namespace quorvel::win32 {
 
 namespace {
 
-constexpr wchar_t kCellBaseProperty[] = L"Quorvel.CellBase";
 constexpr wchar_t kCellDownProperty[] = L"Quorvel.Down";
 constexpr COLORREF kDotColour = RGB(0, 38, 255);
 
@@ -31,13 +32,8 @@ LRESULT CALLBACK CellProc(HWND cell, UINT message, WPARAM wparam, LPARAM lparam)
     default:
       break;
   }
-  auto base = reinterpret_cast<WNDPROC>(::GetPropW(cell, kCellBaseProperty));
-  const LRESULT result = ::CallWindowProcW(base, cell, message, wparam, lparam);
-  if (message == WM_NCDESTROY) {
-    ::RemovePropW(cell, kCellBaseProperty);
-    ::RemovePropW(cell, kCellDownProperty);
-  }
-  return result;
+  if (message == WM_NCDESTROY) ::RemovePropW(cell, kCellDownProperty);
+  return CallBaseProc(cell, message, wparam, lparam);
 }
 
 // The 50 % pattern of button highlight over button face that a pressed-down toggle shows.
@@ -50,8 +46,7 @@ UniqueBrush DitherBrush() {
 }  // namespace
 
 void MakeToggleCell(HWND button) {
-  const auto base = ::SetWindowLongPtrW(button, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(CellProc));
-  ::SetPropW(button, kCellBaseProperty, reinterpret_cast<HANDLE>(base));
+  Subclass(button, CellProc);
 }
 
 bool IsCellDown(HWND cell) {
@@ -85,10 +80,10 @@ void DrawCell(const DRAWITEMSTRUCT& item, int dpi) {
 
   // The 16 x 16 picture sits centred, moved one pixel right and down when pressed; its blue
   // square leaves out the picture's leftmost column and bottom row.
-  const int picture = ::MulDiv(16, dpi, 96);
+  const int picture = Scale(16, dpi);
   const int width = item.rcItem.right - item.rcItem.left;
   const int height = item.rcItem.bottom - item.rcItem.top;
-  const int one = ::MulDiv(1, dpi, 96);
+  const int one = Scale(1, dpi);
   const int left = item.rcItem.left + (width - picture + 1) / 2 + one;
   const int top = item.rcItem.top + (height - picture + 1) / 2 + one;
   RECT square{left + one, top, left + picture, top + picture - one};

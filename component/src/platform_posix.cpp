@@ -174,6 +174,10 @@ std::string ProgramPath() {
   }
 }
 
+char PathSeparator() {
+  return '/';
+}
+
 std::string FolderPart(const std::string& path) {
   const size_t end = path.find_last_of('/');
   return end == std::string::npos ? std::string() : path.substr(0, end + 1);

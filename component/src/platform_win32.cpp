@@ -4,6 +4,8 @@
 
 #include <vector>
 
+#include "win_text.h"
+
 namespace quorvel::platform {
 
 namespace {
@@ -31,21 +33,6 @@ std::string ExactLoadPath(const std::string& path) {
   return full;
 }
 
-// The system's message for an error code, without its line end.
-std::string SystemMessage(DWORD error) {
-  char* text = nullptr;
-  const DWORD length = ::FormatMessageA(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-      nullptr, error, 0, reinterpret_cast<char*>(&text), 0, nullptr);
-  std::string message = length ? std::string(text, length) : "error " + std::to_string(error);
-  if (text) ::LocalFree(text);
-  while (!message.empty() &&
-         (message.back() == '\n' || message.back() == '\r' || message.back() == ' ')) {
-    message.pop_back();
-  }
-  return message;
-}
-
 }  // namespace
 
 bool FileExists(const std::string& path) {
@@ -65,7 +52,8 @@ LibraryHandle LoadLibraryFile(const std::string& path) {
   const DWORD error = module ? 0 : ::GetLastError();
   ::SetErrorMode(previous);
   g_load_error.clear();
-  if (!module) g_load_error = SystemMessage(error) + " (error " + std::to_string(error) + ")";
+  if (!module)
+    g_load_error = win32::SystemMessage(error) + " (error " + std::to_string(error) + ")";
   return reinterpret_cast<LibraryHandle>(module);
 }
 
@@ -93,6 +81,10 @@ std::string ProgramPath() {
   }
 }
 
+char PathSeparator() {
+  return '\\';
+}
+
 std::string FolderPart(const std::string& path) {
   const size_t end = path.find_last_of("\\:");
   return end == std::string::npos ? std::string() : path.substr(0, end + 1);
@@ -102,7 +94,7 @@ std::vector<std::string> ListFiles(const std::string& folder) {
   // The ANSI listing: its names go to LoadLibraryA unchanged, so a name outside ASCII that the
   // code page holds is listed and loaded as the same bytes.
   std::string pattern = folder;
-  if (!pattern.empty() && !IsSeparator(pattern.back())) pattern += '\\';
+  if (!pattern.empty() && !IsSeparator(pattern.back())) pattern += PathSeparator();
   pattern += '*';
   std::vector<std::string> names;
   WIN32_FIND_DATAA found;
@@ -125,39 +117,27 @@ std::string FullFolderPath(const std::string& folder) {
   const DWORD length = ::GetFullPathNameA(name.c_str(), needed, buffer.data(), nullptr);
   if (length == 0 || length >= needed) return {};
   std::string full(buffer.data(), length);
-  if (!IsSeparator(full.back())) full += '\\';
+  if (!IsSeparator(full.back())) full += PathSeparator();
   return full;
 }
 
 std::string FolderReadError(const std::string& folder) {
   std::string pattern = folder.empty() ? "." : folder;
-  if (!IsSeparator(pattern.back())) pattern += '\\';
+  if (!IsSeparator(pattern.back())) pattern += PathSeparator();
   pattern += '*';
   WIN32_FIND_DATAA found;
   HANDLE search = ::FindFirstFileA(pattern.c_str(), &found);
   if (search == INVALID_HANDLE_VALUE) {
     const DWORD error = ::GetLastError();
     // An empty folder lists no file, which is no fault.
-    return error == ERROR_FILE_NOT_FOUND ? std::string() : SystemMessage(error);
+    return error == ERROR_FILE_NOT_FOUND ? std::string() : win32::SystemMessage(error);
   }
   ::FindClose(search);
   return {};
 }
 
 std::string NativeToUtf8(const std::string& text) {
-  if (text.empty()) return {};
-  const int size = static_cast<int>(text.size());
-  const int wide_length = ::MultiByteToWideChar(CP_ACP, 0, text.data(), size, nullptr, 0);
-  if (wide_length <= 0) return text;
-  std::wstring wide(static_cast<size_t>(wide_length), L'\0');
-  ::MultiByteToWideChar(CP_ACP, 0, text.data(), size, wide.data(), wide_length);
-  const int length =
-      ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), wide_length, nullptr, 0, nullptr, nullptr);
-  if (length <= 0) return text;
-  std::string utf8(static_cast<size_t>(length), '\0');
-  ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), wide_length, utf8.data(), length, nullptr,
-                        nullptr);
-  return utf8;
+  return win32::AnsiToUtf8(text);
 }
 
 }  // namespace quorvel::platform

@@ -10,10 +10,7 @@
 #include <iterator>
 #include <random>
 
-#ifndef _WIN32
-#include <sys/stat.h>
-#endif
-
+#include "native_test_support.h"
 #include "quorvel/quorvel.h"
 #include "test_support.h"
 
@@ -166,71 +163,12 @@ void CutToPart(std::string& bytes) {
   bytes.resize(bytes.size() * Numerator / Denominator);
 }
 
-void PutLittleEndian16(std::string& bytes, size_t at, std::uint16_t value) {
-  bytes.at(at) = static_cast<char>(value & 0xFF);
-  bytes.at(at + 1) = static_cast<char>(value >> 8);
-}
-
-#ifdef _WIN32
-size_t PeHeaderAt(const std::string& bytes) {
-  size_t at = 0;
-  for (size_t i = 0; i < 4; ++i)
-    at |= static_cast<size_t>(static_cast<unsigned char>(bytes.at(0x3C + i))) << (8 * i);
-  return at;
-}
-// A 64-bit machine in the file header; the optional header's PE32+ magic.
-void ForeignMachine(std::string& bytes) {
-  PutLittleEndian16(bytes, PeHeaderAt(bytes) + 4, 0x8664);
-}
-void ForeignClass(std::string& bytes) {
-  PutLittleEndian16(bytes, PeHeaderAt(bytes) + 24, 0x20B);
-}
-#else
-// An AArch64 machine; the 32-bit class.
-void ForeignMachine(std::string& bytes) {
-  PutLittleEndian16(bytes, 18, 183);
-}
-void ForeignClass(std::string& bytes) {
-  bytes.at(4) = 1;
-}
-#endif
-
 // The file's first four bytes, so that it passes for the format at a glance, then noise.
 void Noise(std::string& bytes) {
   std::minstd_rand random(8);
   bytes.resize(8192);
   for (size_t i = 4; i < bytes.size(); ++i) bytes[i] = static_cast<char>(random() & 0xFF);
 }
-
-#if !defined(_WIN32) && defined(__LP64__)
-// A driver's first page whose program header table is said to lie at the end of a sparse
-// 64 GB file, with one loadable segment there that reaches past the end: refused after reading
-// the table where it lies, not the 64 GB before it.
-std::string HugeFileWithItsTableAtTheEnd(const TempDir& dir) {
-  constexpr std::uint64_t kSize = 64ull << 30;
-  constexpr std::uint64_t kTableAt = kSize - 56;
-  auto put64 = [](std::string& bytes, size_t at, std::uint64_t value) {
-    for (size_t i = 0; i < 8; ++i) bytes.at(at + i) = static_cast<char>(value >> (8 * i));
-  };
-  std::string bytes;
-  {
-    std::ifstream original(DriverPath("rec_stripped"), std::ios::binary);
-    bytes.assign(std::istreambuf_iterator<char>(original), std::istreambuf_iterator<char>());
-  }
-  bytes.resize(4096);
-  put64(bytes, 32, kTableAt);       // e_phoff
-  PutLittleEndian16(bytes, 56, 1);  // e_phnum
-  std::string entry(56, '\0');
-  entry[0] = 1;               // PT_LOAD
-  put64(entry, 8, kTableAt);  // p_offset
-  put64(entry, 32, 4096);     // p_filesz: past the end
-  const std::string path = dir.WriteFile("huge.dll", bytes);
-  std::fstream file(path, std::ios::binary | std::ios::in | std::ios::out);
-  file.seekp(static_cast<std::streamoff>(kTableAt));
-  file.write(entry.data(), static_cast<std::streamsize>(entry.size()));
-  return path;
-}
-#endif
 
 // Every failure: its exact message, and the bound driver surviving it untouched.
 struct FailureCase {
@@ -275,28 +213,14 @@ const FailureCase kFailures[] = {
      [](const TempDir& dir) { return DamagedCopy(dir, "three_quarters.dll", CutToPart<3, 4>); },
      "Could not load dll ", true},
     {"driver for another machine",
-     [](const TempDir& dir) { return DamagedCopy(dir, "machine.dll", ForeignMachine); },
+     [](const TempDir& dir) { return DamagedCopy(dir, "machine.dll", ClaimForeignMachine); },
      "Could not load dll ", true},
     {"driver of the other class",
-     [](const TempDir& dir) { return DamagedCopy(dir, "class.dll", ForeignClass); },
+     [](const TempDir& dir) { return DamagedCopy(dir, "class.dll", ClaimForeignClass); },
      "Could not load dll ", true},
     {"noise after the format's first bytes",
      [](const TempDir& dir) { return DamagedCopy(dir, "noise.dll", Noise); }, "Could not load dll ",
      true},
-#if !defined(_WIN32) && defined(__LP64__)
-    {"headers placing their table at the end of a huge file",
-     [](const TempDir& dir) { return HugeFileWithItsTableAtTheEnd(dir); }, "Could not load dll ",
-     true},
-#endif
-#ifndef _WIN32
-    {"named pipe",
-     [](const TempDir& dir) {
-       const auto pipe = dir.Path() / "pipe.dll";
-       ::mkfifo(pipe.c_str(), 0600);
-       return pipe.string();
-     },
-     "Could not load dll ", true},
-#endif
 };
 
 class BindingFailure : public ::testing::TestWithParam<FailureCase> {};
@@ -341,7 +265,16 @@ TEST_P(BindingFailure, RaisesItsMessageAndKeepsTheBoundDriver) {
   EXPECT_EQ(BindingError(lcd, name), failure.prefix + ("\"" + name + "\""));
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, BindingFailure, ::testing::ValuesIn(kFailures),
+// The table above and the files only this system has.
+std::vector<FailureCase> AllFailures() {
+  std::vector<FailureCase> cases(std::begin(kFailures), std::end(kFailures));
+  for (const UnloadableFile& file : SystemOnlyUnloadableFiles()) {
+    cases.push_back({file.label, file.make, "Could not load dll ", true});
+  }
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, BindingFailure, ::testing::ValuesIn(AllFailures()),
                          [](const auto& test_info) {
                            std::string label;
                            for (char c : std::string(test_info.param.label)) {
@@ -417,11 +350,7 @@ TEST(Binding, ChangedNameClosesTheDisplayEvenWhenItSucceeds) {
 
 // A bare file name means the file in the current folder, never a library of the same name that
 // the system's search would find.
-#ifdef _WIN32
-constexpr const char* kSystemLibraryName = "kernel32.dll";
-#else
-constexpr const char* kSystemLibraryName = "libc.so.6";
-#endif
+const char* const kSystemLibraryName = SystemLibraryName();
 
 TEST(RelativeName, LoadsTheFileInTheCurrentFolderNotASystemLibrary) {
   TempDir dir;

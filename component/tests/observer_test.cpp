@@ -191,16 +191,17 @@ TEST(Observer, SeesTheStackLeftByACdeclDriver) {
   ASSERT_TRUE(lcd.Init());
   lcd.WriteAt(0, 0, "x");
   ASSERT_GE(seen.lines.size(), 2u);
-#if defined(_WIN32) && defined(__i386__)
-  // Faults are noted as without an observer.
-  EXPECT_EQ(seen.lines.front(), "Init(0, 0, \"\") = 1 left 16");
-  EXPECT_EQ(seen.lines.back(), "Write(\"x\") left 4");
-  ASSERT_TRUE(lcd.FirstStackFault().has_value());
-  EXPECT_EQ(lcd.FirstStackFault()->Slot, DISPLAYDLL_SLOT_Init);
-#else
-  EXPECT_EQ(seen.lines.front(), "Init(0, 0, \"\") = 1");
-  EXPECT_EQ(seen.lines.back(), "Write(\"x\")");
-#endif
+  // Where calls are checked for the stack they leave (32-bit Windows), faults are noted as
+  // without an observer; elsewhere cdecl is the contract's own convention.
+  if (QUORVEL_STACK_CHECK) {
+    EXPECT_EQ(seen.lines.front(), "Init(0, 0, \"\") = 1 left 16");
+    EXPECT_EQ(seen.lines.back(), "Write(\"x\") left 4");
+    ASSERT_TRUE(lcd.FirstStackFault().has_value());
+    EXPECT_EQ(lcd.FirstStackFault()->Slot, DISPLAYDLL_SLOT_Init);
+  } else {
+    EXPECT_EQ(seen.lines.front(), "Init(0, 0, \"\") = 1");
+    EXPECT_EQ(seen.lines.back(), "Write(\"x\")");
+  }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <filesystem>
 
+#include "native_test_support.h"
 #include "quorvel/platform.h"
 #include "test_support.h"
 
@@ -39,12 +40,9 @@ TEST(LoadLibraryFile, ExtensionlessNameLoadsThatFileNotNameDotDll) {
 }
 
 TEST(FolderPart, KeepsEverythingUpToTheLastSeparator) {
-#ifdef _WIN32
-  EXPECT_EQ(platform::FolderPart("C:\\Tools\\Quorvel\\QuorvelDemo.exe"), "C:\\Tools\\Quorvel\\");
-  EXPECT_EQ(platform::FolderPart("C:QuorvelDemo.exe"), "C:");
-#else
-  EXPECT_EQ(platform::FolderPart("/opt/quorvel/bin/QuorvelDemo"), "/opt/quorvel/bin/");
-#endif
+  for (const auto& [path, folder] : FolderPartCases()) {
+    EXPECT_EQ(platform::FolderPart(path), folder) << path;
+  }
   EXPECT_EQ(platform::FolderPart("QuorvelDemo"), "");
 }
 

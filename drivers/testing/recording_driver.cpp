@@ -12,11 +12,12 @@
 #define QUORVEL_REC_INIT_RESULT 1
 #endif
 
-// The display entry points. The cdecl variant declares them the way a driver author who forgot
-// the contract's convention does: on 32-bit Windows they then leave their arguments on the
-// stack. Elsewhere cdecl is the standard convention, so the variant is an ordinary recorder.
-// The RECORDER_ exports keep the contract's convention, so that the suites can read the log.
-#if defined(QUORVEL_REC_CDECL) && defined(_WIN32)
+// The display entry points. The cdecl variant (built so on Windows alone: elsewhere cdecl is the
+// standard convention, and the variant is an ordinary recorder) declares them the way a driver
+// author who forgot the contract's convention does: on 32-bit Windows they then leave their
+// arguments on the stack. The RECORDER_ exports keep the contract's convention, so that the
+// suites can read the log.
+#if defined(QUORVEL_REC_CDECL)
 #define REC_API(result) DISPLAYDLL_EXTERN_C DISPLAYDLL_EXPORT result __cdecl
 #else
 #define REC_API(result) DISPLAYDLL_API(result)

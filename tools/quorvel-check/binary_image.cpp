@@ -57,20 +57,4 @@ std::string Describe(const ImageFacts& facts) {
   return text;
 }
 
-ImageFacts HostImage() {
-  ImageFacts host;
-#ifdef _WIN32
-  host.format = &kPeFormat;
-  host.bits = 32;
-  host.machine = 0x14C;
-#else
-  const elf::Target target = elf::HostTarget();
-  host.format = &kElfFormat;
-  host.bits = target.file_class == elf::kClass64 ? 64 : 32;
-  host.machine = target.machine;
-#endif
-  host.library = true;
-  return host;
-}
-
 }  // namespace quorvel::check

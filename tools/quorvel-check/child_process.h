@@ -65,4 +65,10 @@ class ChannelWriter {
   long long handle_ = -1;
 };
 
+// In the child, before any driver is loaded: a driver's crash ends the process at once, with
+// the crash's own code and no dialog to wait on, so that the parent can tell how it ended. (On
+// Windows an unhandled exception ends it with the exception's code; POSIX systems do so with
+// the signal already.)
+void EndOnADriversCrash();
+
 }  // namespace quorvel::check

@@ -227,4 +227,8 @@ void ChannelWriter::WriteLine(const std::string& line) {
   }
 }
 
+void EndOnADriversCrash() {
+  // A crash's signal ends the process by default, and the parent reads the signal.
+}
+
 }  // namespace quorvel::check

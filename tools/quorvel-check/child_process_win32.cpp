@@ -3,20 +3,15 @@
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
+#include <utility>
 
 #include "child_process.h"
+#include "win_handles.h"
+#include "win_text.h"
 
 namespace quorvel::check {
 
 namespace {
-
-std::wstring Wide(const std::string& text) {
-  std::wstring wide(text.size() + 1, L'\0');
-  const int length = ::MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()),
-                                           wide.data(), static_cast<int>(wide.size()));
-  wide.resize(static_cast<size_t>(length > 0 ? length : 0));
-  return wide;
-}
 
 // One argument as the C runtime splits a command line back into arguments.
 std::wstring Quoted(const std::wstring& argument) {
@@ -55,9 +50,9 @@ std::string ExceptionName(DWORD code) {
 }  // namespace
 
 struct ChildProcess::State {
-  HANDLE process = nullptr;
-  HANDLE job = nullptr;
-  HANDLE output = nullptr;
+  win32::UniqueHandle process;
+  win32::UniqueHandle job;
+  win32::UniqueHandle output;
   std::string pending;
   bool reaped = false;
 };
@@ -69,54 +64,55 @@ ChildProcess::~ChildProcess() {
     Kill();
     Wait();
   }
-  for (HANDLE handle : {state_->process, state_->job, state_->output}) {
-    if (handle) ::CloseHandle(handle);
-  }
 }
 
 bool ChildProcess::Start(const std::string& program, const std::vector<std::string>& arguments,
                          std::string& error, Lines lines) {
   SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-  HANDLE read_end = nullptr;
-  HANDLE write_end = nullptr;
-  if (!::CreatePipe(&read_end, &write_end, &inherit, 0)) {
+  HANDLE read_raw = nullptr;
+  HANDLE write_raw = nullptr;
+  if (!::CreatePipe(&read_raw, &write_raw, &inherit, 0)) {
     error = "could not make a pipe (error " + std::to_string(::GetLastError()) + ")";
     return false;
   }
-  ::SetHandleInformation(read_end, HANDLE_FLAG_INHERIT, 0);
-  std::wstring command = Quoted(Wide(program));
-  for (const std::string& argument : arguments) command += L" " + Quoted(Wide(argument));
+  win32::UniqueHandle read_end(read_raw);
+  win32::UniqueHandle write_end(write_raw);
+  ::SetHandleInformation(read_end.get(), HANDLE_FLAG_INHERIT, 0);
+  std::wstring command = Quoted(win32::FromAnsi(program));
+  for (const std::string& argument : arguments) command += L" " + Quoted(win32::FromAnsi(argument));
   if (lines == Lines::OwnChannel) {
     // The handle's value is the same in the child, which inherits it.
     command += L" --channel " + std::to_wstring(static_cast<unsigned long long>(
-                                    reinterpret_cast<std::uintptr_t>(write_end)));
+                                    reinterpret_cast<std::uintptr_t>(write_end.get())));
   }
 
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESTDHANDLES;
   startup.hStdInput = nullptr;
-  startup.hStdOutput = lines == Lines::OwnChannel ? ::GetStdHandle(STD_ERROR_HANDLE) : write_end;
+  startup.hStdOutput =
+      lines == Lines::OwnChannel ? ::GetStdHandle(STD_ERROR_HANDLE) : write_end.get();
   startup.hStdError = ::GetStdHandle(STD_ERROR_HANDLE);
   PROCESS_INFORMATION info{};
   // Suspended until it is in the job, so that nothing it starts escapes the job.
   const BOOL started = ::CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE,
                                         CREATE_SUSPENDED, nullptr, nullptr, &startup, &info);
-  ::CloseHandle(write_end);
+  const DWORD start_error = started ? 0 : ::GetLastError();
+  write_end.reset();
   if (!started) {
-    error = "could not start itself (error " + std::to_string(::GetLastError()) + ")";
-    ::CloseHandle(read_end);
+    error = "could not start itself (error " + std::to_string(start_error) + ")";
     return false;
   }
-  state_->job = ::CreateJobObjectW(nullptr, nullptr);
+  state_->process = win32::UniqueHandle(info.hProcess);
+  const win32::UniqueHandle thread(info.hThread);
+  state_->job = win32::UniqueHandle(::CreateJobObjectW(nullptr, nullptr));
   JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
   limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
-  ::SetInformationJobObject(state_->job, JobObjectExtendedLimitInformation, &limits, sizeof limits);
-  ::AssignProcessToJobObject(state_->job, info.hProcess);
-  ::ResumeThread(info.hThread);
-  ::CloseHandle(info.hThread);
-  state_->process = info.hProcess;
-  state_->output = read_end;
+  ::SetInformationJobObject(state_->job.get(), JobObjectExtendedLimitInformation, &limits,
+                            sizeof limits);
+  ::AssignProcessToJobObject(state_->job.get(), state_->process.get());
+  ::ResumeThread(thread.get());
+  state_->output = std::move(read_end);
   return true;
 }
 
@@ -131,7 +127,7 @@ ChildProcess::Read ChildProcess::ReadLine(std::string& line, int timeout_ms) {
       return Read::Line;
     }
     DWORD available = 0;
-    if (!::PeekNamedPipe(state_->output, nullptr, 0, nullptr, &available, nullptr)) {
+    if (!::PeekNamedPipe(state_->output.get(), nullptr, 0, nullptr, &available, nullptr)) {
       if (state_->pending.empty()) return Read::End;  // the child closed its end
       line.swap(state_->pending);
       state_->pending.clear();
@@ -144,8 +140,8 @@ ChildProcess::Read ChildProcess::ReadLine(std::string& line, int timeout_ms) {
     }
     char buffer[4096];
     DWORD got = 0;
-    if (!::ReadFile(state_->output, buffer, sizeof buffer < available ? sizeof buffer : available,
-                    &got, nullptr) ||
+    if (!::ReadFile(state_->output.get(), buffer,
+                    sizeof buffer < available ? sizeof buffer : available, &got, nullptr) ||
         got == 0) {
       continue;
     }
@@ -154,21 +150,22 @@ ChildProcess::Read ChildProcess::ReadLine(std::string& line, int timeout_ms) {
 }
 
 void ChildProcess::Kill() {
-  if (state_->job && !state_->reaped) ::TerminateJobObject(state_->job, 1);
+  if (state_->job && !state_->reaped) ::TerminateJobObject(state_->job.get(), 1);
 }
 
 bool ChildProcess::WaitFor(int timeout_ms) {
   if (!state_->process || state_->reaped) return true;
-  return ::WaitForSingleObject(state_->process, static_cast<DWORD>(timeout_ms)) != WAIT_TIMEOUT;
+  return ::WaitForSingleObject(state_->process.get(), static_cast<DWORD>(timeout_ms)) !=
+         WAIT_TIMEOUT;
 }
 
 ChildProcess::Ending ChildProcess::Wait() {
   Ending ending;
   if (!state_->process) return ending;
-  if (!state_->reaped) ::WaitForSingleObject(state_->process, INFINITE);
+  if (!state_->reaped) ::WaitForSingleObject(state_->process.get(), INFINITE);
   state_->reaped = true;
   DWORD code = 0;
-  ::GetExitCodeProcess(state_->process, &code);
+  ::GetExitCodeProcess(state_->process.get(), &code);
   if (code >= 0xC0000000u) {
     char hex[16];
     std::snprintf(hex, sizeof hex, "0x%08lX", static_cast<unsigned long>(code));
@@ -207,6 +204,21 @@ void ChannelWriter::WriteLine(const std::string& line) {
     }
     written += n;
   }
+}
+
+namespace {
+
+LONG WINAPI EndWithTheException(EXCEPTION_POINTERS* exception) {
+  std::fflush(stdout);
+  ::TerminateProcess(::GetCurrentProcess(), exception->ExceptionRecord->ExceptionCode);
+  return EXCEPTION_EXECUTE_HANDLER;
+}
+
+}  // namespace
+
+void EndOnADriversCrash() {
+  ::SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX);
+  ::SetUnhandledExceptionFilter(EndWithTheException);
 }
 
 }  // namespace quorvel::check

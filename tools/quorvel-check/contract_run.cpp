@@ -10,10 +10,6 @@
 #include "quorvel/platform.h"
 #include "quorvel/quorvel.h"
 
-#ifdef _WIN32
-#include <windows.h>
-#endif
-
 namespace quorvel::check {
 
 namespace {
@@ -24,15 +20,6 @@ ChannelWriter channel;
 void Say(const std::string& line) {
   channel.WriteLine(line);
 }
-
-#ifdef _WIN32
-// A driver's crash ends the child with the exception's code, with no dialog to wait on.
-LONG WINAPI EndWithTheException(EXCEPTION_POINTERS* exception) {
-  std::fflush(stdout);
-  ::TerminateProcess(::GetCurrentProcess(), exception->ExceptionRecord->ExceptionCode);
-  return EXCEPTION_EXECUTE_HANDLER;
-}
-#endif
 
 // Numbers, announces and times driver calls, one at a time: the parent's time limit and its
 // account of a crash are per call.
@@ -76,10 +63,7 @@ class Announcer : public TCallObserver {
 }  // namespace
 
 int RunContract(const Options& options) {
-#ifdef _WIN32
-  ::SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX);
-  ::SetUnhandledExceptionFilter(EndWithTheException);
-#endif
+  EndOnADriversCrash();
   if (!channel.Open(options.channel)) {
     std::fputs("quorvel-check: --contract-run is for the checker's own child process\n", stderr);
     return 2;

@@ -5,7 +5,10 @@
 #include <cerrno>
 #include <cstring>
 
+#include "binary_image.h"
 #include "driver_file.h"
+#include "elf_format.h"
+#include "image_formats.h"
 
 namespace quorvel::check {
 
@@ -74,6 +77,17 @@ DriverFile ReadDriverFile(const std::string& path, std::uintmax_t largest) {
   file.size = got;
   file.outcome = DriverFile::Outcome::Read;
   return file;
+}
+
+// What a native driver is here: an ELF library for the machine the checker runs on.
+ImageFacts HostImage() {
+  const elf::Target target = elf::HostTarget();
+  ImageFacts host;
+  host.format = &kElfFormat;
+  host.bits = target.file_class == elf::kClass64 ? 64 : 32;
+  host.machine = target.machine;
+  host.library = true;
+  return host;
 }
 
 }  // namespace quorvel::check

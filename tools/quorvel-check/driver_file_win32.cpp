@@ -1,22 +1,19 @@
 #include <windows.h>
 
+#include "binary_image.h"
 #include "driver_file.h"
+#include "image_formats.h"
+#include "win_handles.h"
+#include "win_text.h"
 
 namespace quorvel::check {
 
 namespace {
 
+// The system's message without its closing full stop, as the other reasons read.
 std::string ErrorText(DWORD code) {
-  char* text = nullptr;
-  const DWORD length = ::FormatMessageA(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-      nullptr, code, 0, reinterpret_cast<char*>(&text), 0, nullptr);
-  std::string message = length && text ? std::string(text, length) : std::string();
-  if (text) ::LocalFree(text);
-  while (!message.empty() && (message.back() == '\n' || message.back() == '\r' ||
-                              message.back() == ' ' || message.back() == '.')) {
-    message.pop_back();
-  }
+  std::string message = win32::SystemMessage(code);
+  while (!message.empty() && message.back() == '.') message.pop_back();
   return message.empty() ? "error " + std::to_string(code) : message;
 }
 
@@ -41,10 +38,11 @@ DriverFile ReadDriverFile(const std::string& path, std::uintmax_t largest) {
     return file;
   }
   // Opening a pipe or a device never waits; what it is shows once it is open.
-  const HANDLE handle = ::CreateFileA(path.c_str(), GENERIC_READ,
-                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) {
+  const win32::UniqueHandle file_handle(::CreateFileA(
+      path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  const HANDLE handle = file_handle.get();
+  if (!handle) {
     const DWORD error = ::GetLastError();
     if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ||
         error == ERROR_INVALID_NAME) {
@@ -85,8 +83,17 @@ DriverFile ReadDriverFile(const std::string& path, std::uintmax_t largest) {
       file.outcome = DriverFile::Outcome::Read;
     }
   }
-  ::CloseHandle(handle);
   return file;
+}
+
+// What a native driver is here: a 32-bit x86 DLL, the only kind QuorvelDemo.exe can load.
+ImageFacts HostImage() {
+  ImageFacts host;
+  host.format = &kPeFormat;
+  host.bits = 32;
+  host.machine = 0x14C;
+  host.library = true;
+  return host;
 }
 
 }  // namespace quorvel::check

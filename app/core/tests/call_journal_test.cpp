@@ -8,12 +8,10 @@
 #include <memory>
 #include <regex>
 
+#include "native_test_support.h"
 #include "quorvel/app/call_journal.h"
+#include "quorvel/platform.h"
 #include "test_support.h"
-
-#ifdef _WIN32
-#include <windows.h>
-#endif
 
 namespace quorvel::app {
 namespace {
@@ -95,11 +93,11 @@ std::vector<std::string> ReadLines(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::vector<std::string> lines;
   for (std::string line; std::getline(in, line);) {
-#ifdef _WIN32
-    // A text file of the platform's own: lines end in CR LF.
-    if (line.empty() || line.back() != '\r') return {"no CR LF: " + line};
-    line.pop_back();
-#endif
+    // A text file of the platform's own: on Windows lines end in CR LF.
+    const std::string_view line_end = testing::TextLineEnd();
+    const std::string_view before_line_feed = line_end.substr(0, line_end.size() - 1);
+    if (!line.ends_with(before_line_feed)) return {"no CR LF: " + line};
+    line.resize(line.size() - before_line_feed.size());
     lines.push_back(line);
   }
   return lines;
@@ -236,12 +234,11 @@ TEST_F(JournalFile, NotesAreUtf8WhateverBytesTheNameHolds) {
 }
 
 TEST_F(JournalFile, NameInTheSystemsEncodingReadsAsItsCharacters) {
-#ifdef _WIN32
-  if (::GetACP() != 1252) GTEST_SKIP() << "expects the Western code page";
-  const char* name = "driver caf\xE9.dll";  // the ANSI code page's é
-#else
-  const char* name = "driver caf\xC3\xA9.dll";  // a UTF-8 file system's é
-#endif
+  // The ANSI code page's é on Windows, a UTF-8 file system's elsewhere.
+  const std::string name = testing::NativeName(std::filesystem::path(u8"driver caf\u00e9.dll"));
+  if (platform::NativeToUtf8(name) != "driver caf\xC3\xA9.dll") {
+    GTEST_SKIP() << "expects a system encoding that holds \u00e9, as the Western code page does";
+  }
   journal_->Note(name);
   journal_->Note("driver caf\x81\x90.dll");  // no character in either encoding
   EXPECT_THAT(ReadLines(path_),
@@ -329,37 +326,9 @@ TEST_F(JournalFile, CallIsInTheFileBeforeItIsMade) {
   call.Result = 131;
   call.Duration = std::chrono::nanoseconds(2500);
   journal_->DriverCalled(call);
-#ifdef _WIN32
-  EXPECT_EQ(FileText(path_), "CustomCharIndex(3) = 131  2.5 \u00b5s\r\n");
-#else
-  EXPECT_EQ(FileText(path_), "CustomCharIndex(3) = 131  2.5 \u00b5s\n");
-#endif
+  EXPECT_EQ(FileText(path_),
+            "CustomCharIndex(3) = 131  2.5 \u00b5s" + std::string(testing::TextLineEnd()));
 }
-
-#ifndef _WIN32
-// A driver that crashes the program: the journal ends with the call it crashed in. (Not under
-// wine, where a crashing child brings up the debugger.)
-TEST(JournalDeathTest, EndsWithTheCallADriverCrashedIn) {
-  testing::TempDir dir;
-  const std::string path = (dir.Path() / "calls.log").string();
-  const std::string driver = testing::DriverPath("faulty_crash_init");
-  EXPECT_DEATH(
-      {
-        std::string error;
-        auto journal = TCallJournal::Open(path, error);
-        TQuorvel lcd;
-        lcd.SetCallObserver(journal.get());
-        lcd.SetDLLName(driver);
-        lcd.SetSizeX(20);
-        lcd.SetSizeY(4);
-        lcd.Init();
-      },
-      "");
-  const std::string text = FileText(path);
-  const std::string last = text.substr(text.rfind('\n') + 1);
-  EXPECT_EQ(last, "Init(20, 4, \"\")") << text;
-}
-#endif
 
 TEST(Journal, OpeningEmptiesAnEarlierFile) {
   testing::TempDir dir;

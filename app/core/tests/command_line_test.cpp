@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "quorvel/app/command_line.h"
+#include "quorvel/platform.h"
 #include "quorvel/quorvel.h"
 #include "test_support.h"
 
@@ -123,11 +124,7 @@ TEST(VersionText, IsNameAndDottedVersion) {
   EXPECT_EQ(std::count(ProgramVersion().begin(), ProgramVersion().end(), '.'), 2);
 }
 
-#ifdef _WIN32
-constexpr char kSeparator = '\\';
-#else
-constexpr char kSeparator = '/';
-#endif
+const char kSeparator = platform::PathSeparator();
 
 TEST(DriverFolder, EndsWithOneSeparator) {
   testing::TempDir dir;

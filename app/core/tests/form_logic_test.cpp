@@ -5,12 +5,9 @@
 #include <fstream>
 #include <random>
 
+#include "native_test_support.h"
 #include "quorvel/app/form_logic.h"
 #include "test_support.h"
-
-#ifdef _WIN32
-#include <windows.h>
-#endif
 
 namespace quorvel::app {
 namespace {
@@ -210,19 +207,8 @@ class DriverListing : public ::testing::Test {
     folder_ = std::filesystem::temp_directory_path() / ("quorvel-list-" + std::to_string(random()));
     std::filesystem::create_directories(folder_);
   }
-  ~DriverListing() override {
-#ifdef _WIN32
-    // Hidden and system files must be plain again before they can be removed.
-    for (const char* name : {"hidden.dll", "system.dll"}) {
-      ::SetFileAttributesA((folder_ / name).string().c_str(), FILE_ATTRIBUTE_NORMAL);
-    }
-#endif
-    std::error_code ignored;
-    std::filesystem::remove_all(folder_, ignored);
-  }
-  void Touch(const std::string& name) {
-    std::ofstream(folder_ / name) << "x";
-  }
+  ~DriverListing() override { testing::RemoveFolder(folder_); }
+  void Touch(const std::string& name) { std::ofstream(folder_ / name) << "x"; }
 
   std::filesystem::path folder_;
 };
@@ -238,33 +224,11 @@ TEST_F(DriverListing, ListsDllFilesAnyCaseAndSkipsTheRest) {
   Touch("driver.dll.bak");
   Touch("dll");
   std::filesystem::create_directory(folder_ / "folder.dll");
-#ifdef _WIN32
-  Touch("hidden.dll");
-  Touch("system.dll");
-  ::SetFileAttributesA((folder_ / "hidden.dll").string().c_str(), FILE_ATTRIBUTE_HIDDEN);
-  ::SetFileAttributesA((folder_ / "system.dll").string().c_str(), FILE_ATTRIBUTE_SYSTEM);
-#else
-  Touch(".hidden.dll");
-#endif
+  testing::WriteHiddenDriverFiles(folder_);
   const auto names = ListDriverFiles(folder_.string() + "/");
   // In the order of a Windows folder listing: compared as upper case, so "_" sorts after "L".
   EXPECT_EQ(names, (std::vector<std::string>{"A_DRIVER.DLL", "b_driver.dll", "mixed.Dll",
                                              "mylcd.dll", "my_lcd.dll", "Zeta.dll"}));
-}
-
-// A name as the program holds it: ANSI on Windows, the file system's bytes elsewhere.
-std::string NativeName(const std::filesystem::path& path) {
-#ifdef _WIN32
-  const std::wstring wide = path.wstring();
-  const int size = ::WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()),
-                                         nullptr, 0, nullptr, nullptr);
-  std::string ansi(static_cast<size_t>(size), '\0');
-  ::WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()), ansi.data(), size,
-                        nullptr, nullptr);
-  return ansi;
-#else
-  return path.string();
-#endif
 }
 
 TEST_F(DriverListing, NamesOutsideAsciiInFileAndFolder) {
@@ -272,10 +236,10 @@ TEST_F(DriverListing, NamesOutsideAsciiInFileAndFolder) {
   const std::filesystem::path folder = folder_ / std::filesystem::path(u8"Jos\u00e9");
   std::filesystem::create_directory(folder);
   std::ofstream(folder / std::filesystem::path(u8"\u00e9t\u00e9.dll")) << "x";
-  const auto names = ListDriverFiles(NativeName(folder) +
+  const auto names = ListDriverFiles(testing::NativeName(folder) +
                                      static_cast<char>(std::filesystem::path::preferred_separator));
   ASSERT_EQ(names.size(), 1u);
-  EXPECT_EQ(names[0], NativeName(u8"\u00e9t\u00e9.dll"));
+  EXPECT_EQ(names[0], testing::NativeName(u8"\u00e9t\u00e9.dll"));
 }
 
 TEST_F(DriverListing, EmptyOrMissingFolderListsNothing) {

@@ -12,31 +12,17 @@
 #include "quorvel/app/command_line.h"
 #include "test_support.h"
 #include "typical_run.h"
+#include "win_text.h"
 
 namespace {
 
 using quorvel::testing::DriverPath;
+using quorvel::win32::FromAnsi;
+using quorvel::win32::ToAnsi;
 
 // Where the program keeps each control's name: a global atom in this window property.
 constexpr wchar_t kNameProperty[] = L"Quorvel.Name";
 constexpr DWORD kPatience = 20000;  // ms; a first wine start in a fresh display can be slow
-
-std::wstring Wide(const std::string& ansi) {
-  std::wstring wide(ansi.size(), L'\0');
-  const int length = ::MultiByteToWideChar(CP_ACP, 0, ansi.data(), static_cast<int>(ansi.size()),
-                                           wide.data(), static_cast<int>(wide.size()));
-  wide.resize(static_cast<size_t>(length));
-  return wide;
-}
-
-std::string Ansi(const std::wstring& wide) {
-  std::string ansi(wide.size() * 2, '\0');
-  const int length =
-      ::WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()), ansi.data(),
-                            static_cast<int>(ansi.size()), nullptr, nullptr);
-  ansi.resize(static_cast<size_t>(length));
-  return ansi;
-}
 
 std::wstring ProgramFolder() {
   wchar_t path[MAX_PATH];
@@ -257,7 +243,7 @@ TEST(Program, JournalsATypicalRunWithDriversFromAnotherFolder) {
   ASSERT_TRUE(::CreateDirectoryW(folder.c_str(), nullptr)) << ::GetLastError();
   const std::wstring driver = folder + L"recorder.dll";
   const std::wstring journal = folder + L"calls.log";
-  ASSERT_TRUE(::CopyFileW(Wide(DriverPath("rec_full")).c_str(), driver.c_str(), FALSE));
+  ASSERT_TRUE(::CopyFileW(FromAnsi(DriverPath("rec_full")).c_str(), driver.c_str(), FALSE));
 
   std::wstring command = L"\"" + ProgramFolder() + L"QuorvelDemo.exe\" --driver-dir \"" +
                          folder.substr(0, folder.size() - 1) + L"\" --log \"" + journal + L"\"";
@@ -288,7 +274,7 @@ TEST(Program, JournalsATypicalRunWithDriversFromAnotherFolder) {
   ::CloseHandle(process.hThread);
   ::CloseHandle(process.hProcess);
 
-  std::vector<std::string> expected = quorvel::testing::BindAndInitJournal(Ansi(driver));
+  std::vector<std::string> expected = quorvel::testing::BindAndInitJournal(ToAnsi(driver));
   for (const char* line : {"SetPosition(1, 1)", "Write(\"Hi              \")", "Done()"}) {
     expected.push_back(line);
   }
@@ -310,9 +296,9 @@ class ProgramInFolder : public ::testing::TestWithParam<const wchar_t*> {
     ::CreateDirectoryW(base_.c_str(), nullptr);
     ASSERT_TRUE(::CreateDirectoryW(folder_.c_str(), nullptr)) << ::GetLastError();
     Copy(ProgramFolder() + L"QuorvelDemo.exe", L"QuorvelDemo.exe");
-    Copy(Wide(DriverPath("rec_full")), L"recorder.dll");
-    Copy(Wide(DriverPath("rec_own_codes")), L"\u00e9t\u00e9.dll");
-    Copy(Wide(DriverPath("rec_full")), L"notes.txt");
+    Copy(FromAnsi(DriverPath("rec_full")), L"recorder.dll");
+    Copy(FromAnsi(DriverPath("rec_own_codes")), L"\u00e9t\u00e9.dll");
+    Copy(FromAnsi(DriverPath("rec_full")), L"notes.txt");
     ASSERT_TRUE(::CreateDirectoryW((folder_ + L"folder.dll").c_str(), nullptr));
   }
 

@@ -43,6 +43,9 @@ void* FindEntryPoint(LibraryHandle library, const char* name);
 // Full path of the running program's file.
 std::string ProgramPath();
 
+// The separator this system ends a folder's path with: "\\" on Windows, "/" elsewhere.
+char PathSeparator();
+
 // The folder part of a path: everything up to and including its last separator ("\\" or ":"
 // on Windows, "/" elsewhere); empty when there is none.
 std::string FolderPart(const std::string& path);

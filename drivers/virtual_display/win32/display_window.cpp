@@ -5,6 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "win_font.h"
+#include "win_procedure.h"
+#include "win_text.h"
+
 namespace quorvel::virtual_display {
 
 namespace {
@@ -30,15 +34,6 @@ HINSTANCE ThisModule() {
       GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
       reinterpret_cast<LPCWSTR>(&ThisModule), &module);
   return module;
-}
-
-std::wstring Wide(const std::string& utf8) {
-  if (utf8.empty()) return {};
-  const int size = static_cast<int>(utf8.size());
-  std::wstring wide(
-      static_cast<size_t>(::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, nullptr, 0)), L'\0');
-  ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, wide.data(), static_cast<int>(wide.size()));
-  return wide;
 }
 
 bool RegisterClasses(HINSTANCE module, WNDPROC frame, WNDPROC panel) {
@@ -75,17 +70,6 @@ HWND HostWindow(HWND own) {
   return host;
 }
 
-// The view a window of this driver belongs to: handed over at creation, kept on the window.
-Win32DisplayView* ViewOf(HWND window, UINT message, LPARAM lparam) {
-  if (message == WM_NCCREATE) {
-    auto* view =
-        static_cast<Win32DisplayView*>(reinterpret_cast<CREATESTRUCTW*>(lparam)->lpCreateParams);
-    ::SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(view));
-    return view;
-  }
-  return reinterpret_cast<Win32DisplayView*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
-}
-
 RECT WorkArea(HWND window) {
   MONITORINFO info{};
   info.cbSize = sizeof info;
@@ -101,8 +85,6 @@ ScreenRect ToScreenRect(const RECT& rect) {
 
 Win32DisplayView::~Win32DisplayView() {
   if (frame_) ::DestroyWindow(frame_);
-  if (font_) ::DeleteObject(font_);
-  if (log_font_) ::DeleteObject(log_font_);
 }
 
 bool Win32DisplayView::Open(std::string& why_not) {
@@ -115,7 +97,7 @@ bool Win32DisplayView::Open(std::string& why_not) {
   }
   canvas_ = PanelCanvas();  // a new size: nothing kept is of use
   scroll_x_ = scroll_y_ = 0;
-  ::SetWindowTextW(frame_, Wide(display_.Title()).c_str());
+  ::SetWindowTextW(frame_, win32::FromUtf8(display_.Title()).c_str());
   Layout(!was_visible);
   // Shown from the host's message loop, right after the log has caught up with Init and the
   // calls that follow it: a list box filled while hidden draws nothing, while every update of a
@@ -144,23 +126,17 @@ void Win32DisplayView::Changed() {
 
 bool Win32DisplayView::Create(std::string& why_not) {
   HINSTANCE module = ThisModule();
-  if (!RegisterClasses(module, FrameProc, PanelProc)) {
+  if (!RegisterClasses(
+          module, win32::OwnedWindowProc<Win32DisplayView, &Win32DisplayView::OnFrameMessage>,
+          win32::OwnedWindowProc<Win32DisplayView, &Win32DisplayView::OnPanelMessage>)) {
     why_not =
         "could not register the window classes (error " + std::to_string(::GetLastError()) + ")";
     return false;
   }
-  HDC screen = ::GetDC(nullptr);
-  dpi_ = screen ? ::GetDeviceCaps(screen, LOGPIXELSY) : 96;
-  if (screen) ::ReleaseDC(nullptr, screen);
+  dpi_ = win32::SystemDpi();
   // Made afresh each try: a window that could not be made leaves no fonts behind.
-  if (font_) ::DeleteObject(font_);
-  if (log_font_) ::DeleteObject(log_font_);
-  font_ = ::CreateFontW(-::MulDiv(8, dpi_, 72), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
-                        DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                        DEFAULT_PITCH | FF_DONTCARE, L"Tahoma");
-  log_font_ = ::CreateFontW(-::MulDiv(9, dpi_, 72), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
-                            DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
-                            DEFAULT_QUALITY, FIXED_PITCH | FF_MODERN, L"Courier New");
+  font_ = win32::CreatePointFont(win32::kWindowFontPoints, dpi_, L"Tahoma");
+  log_font_ = win32::CreatePointFont(9, dpi_, L"Courier New", FIXED_PITCH | FF_MODERN);
 
   // Never activated, neither when shown nor when clicked: the keyboard stays with the host's
   // window, and under wine the window manager is told the window takes no input focus. Listed
@@ -182,11 +158,9 @@ bool Win32DisplayView::Create(std::string& why_not) {
                                LBS_NOSEL | LBS_NODATA | LBS_OWNERDRAWFIXED,
                            0, 0, 10, 10, frame_,
                            reinterpret_cast<HMENU>(static_cast<INT_PTR>(kLogId)), module, nullptr);
-  ::SetWindowLongPtrW(log_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-  log_base_ = reinterpret_cast<WNDPROC>(
-      ::SetWindowLongPtrW(log_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(LogProc)));
-  ::SendMessageW(heading_, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
-  ::SendMessageW(log_, WM_SETFONT, reinterpret_cast<WPARAM>(log_font_), FALSE);
+  win32::Subclass(log_, LogProc);
+  ::SendMessageW(heading_, WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), FALSE);
+  ::SendMessageW(log_, WM_SETFONT, reinterpret_cast<WPARAM>(log_font_.get()), FALSE);
   // The program's icon, taken from the host's window.
   if (HWND host = HostWindow(frame_)) {
     for (int size : {ICON_BIG, ICON_SMALL}) {
@@ -209,13 +183,13 @@ void Win32DisplayView::Layout(bool place) {
                                display_.CurrentSettings().scale);
   HWND host = HostWindow(frame_);
   const RECT work = WorkArea(host ? host : frame_);
-  const int margin = ::MulDiv(kMargin, dpi_, 96);
-  const int full_log_height = ::MulDiv(kLogHeight, dpi_, 96);
-  const int least_log_height = ::MulDiv(kLeastLogHeight, dpi_, 96);
-  const int full_log_width = ::MulDiv(kLogWidth, dpi_, 96);
-  const int least_width = ::MulDiv(kLeastWidth, dpi_, 96);
-  const int least_panel_height = ::MulDiv(kLeastPanelHeight, dpi_, 96);
-  const int heading_height = ::MulDiv(16, dpi_, 96);
+  const int margin = win32::Scale(kMargin, dpi_);
+  const int full_log_height = win32::Scale(kLogHeight, dpi_);
+  const int least_log_height = win32::Scale(kLeastLogHeight, dpi_);
+  const int full_log_width = win32::Scale(kLogWidth, dpi_);
+  const int least_width = win32::Scale(kLeastWidth, dpi_);
+  const int least_panel_height = win32::Scale(kLeastPanelHeight, dpi_);
+  const int heading_height = win32::Scale(16, dpi_);
   const int edge = 2 * ::GetSystemMetrics(SM_CXEDGE);
   const DWORD style = static_cast<DWORD>(::GetWindowLongPtrW(frame_, GWL_STYLE));
   RECT chrome{0, 0, 0, 0};
@@ -293,8 +267,8 @@ void Win32DisplayView::Layout(bool place) {
 }
 
 void Win32DisplayView::Arrange(int client_width, int client_height) {
-  const int margin = ::MulDiv(kMargin, dpi_, 96);
-  const int heading_height = ::MulDiv(16, dpi_, 96);
+  const int margin = win32::Scale(kMargin, dpi_);
+  const int heading_height = win32::Scale(16, dpi_);
   const int log_top = 2 * margin + panel_height_ + heading_height;
   ::MoveWindow(panel_, std::max(margin, (client_width - panel_width_) / 2), margin, panel_width_,
                panel_height_, FALSE);
@@ -304,39 +278,33 @@ void Win32DisplayView::Arrange(int client_width, int client_height) {
                std::max(0, client_height - margin - log_top), FALSE);
 }
 
-LRESULT CALLBACK Win32DisplayView::FrameProc(HWND window, UINT message, WPARAM wparam,
-                                             LPARAM lparam) {
-  auto* view = ViewOf(window, message, lparam);
-  if (message == WM_NCCREATE && view) view->frame_ = window;
-  if (!view) return ::DefWindowProcW(window, message, wparam, lparam);
-  if (message == WM_NCDESTROY) {
-    // Destroyed from outside (the host may destroy every window it finds): the next Init makes
-    // the window anew, so nothing kept for this one may hold it back.
-    view->frame_ = view->panel_ = view->heading_ = view->log_ = nullptr;
-    view->canvas_ = PanelCanvas();
-    view->lines_shown_ = 0;
-    view->log_extent_ = 0;
-    view->heading_shown_.clear();
-    view->panel_invalid_ = view->catch_up_posted_ = view->show_pending_ = false;
-    return ::DefWindowProcW(window, message, wparam, lparam);
-  }
-  return view->OnFrameMessage(message, wparam, lparam);
-}
-
-LRESULT Win32DisplayView::OnFrameMessage(UINT message, WPARAM wparam, LPARAM lparam) {
+LRESULT Win32DisplayView::OnFrameMessage(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
   switch (message) {
+    case WM_NCCREATE:
+      frame_ = window;
+      return ::DefWindowProcW(window, message, wparam, lparam);
+    case WM_NCDESTROY:
+      // Destroyed from outside (the host may destroy every window it finds): the next Init makes
+      // the window anew, so nothing kept for this one may hold it back.
+      frame_ = panel_ = heading_ = log_ = nullptr;
+      canvas_ = PanelCanvas();
+      lines_shown_ = 0;
+      log_extent_ = 0;
+      heading_shown_.clear();
+      panel_invalid_ = catch_up_posted_ = show_pending_ = false;
+      return ::DefWindowProcW(window, message, wparam, lparam);
     case kCatchUpLog:
       CatchUpLog();
       return 0;
     case WM_MEASUREITEM: {
       // One line of the log's font.
       auto& item = *reinterpret_cast<MEASUREITEMSTRUCT*>(lparam);
-      HDC dc = ::GetDC(frame_);
-      HGDIOBJ previous = ::SelectObject(dc, log_font_);
+      win32::WindowDC dc(frame_);
       TEXTMETRICW metrics{};
-      ::GetTextMetricsW(dc, &metrics);
-      ::SelectObject(dc, previous);
-      ::ReleaseDC(frame_, dc);
+      {
+        win32::ScopedSelect font(dc.get(), log_font_.get());
+        ::GetTextMetricsW(dc.get(), &metrics);
+      }
       item.itemHeight = static_cast<UINT>(metrics.tmHeight);
       return TRUE;
     }
@@ -361,18 +329,13 @@ LRESULT Win32DisplayView::OnFrameMessage(UINT message, WPARAM wparam, LPARAM lpa
       Hide();
       return 0;
     default:
-      return ::DefWindowProcW(frame_, message, wparam, lparam);
+      return ::DefWindowProcW(window, message, wparam, lparam);
   }
 }
 
-LRESULT CALLBACK Win32DisplayView::PanelProc(HWND window, UINT message, WPARAM wparam,
-                                             LPARAM lparam) {
-  auto* view = ViewOf(window, message, lparam);
-  if (!view || !view->panel_) return ::DefWindowProcW(window, message, wparam, lparam);
-  return view->OnPanelMessage(message, wparam, lparam);
-}
-
-LRESULT Win32DisplayView::OnPanelMessage(UINT message, WPARAM wparam, LPARAM lparam) {
+LRESULT Win32DisplayView::OnPanelMessage(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  // Until CreateWindowExW has returned the panel, its messages get the default handling.
+  if (!panel_) return ::DefWindowProcW(window, message, wparam, lparam);
   switch (message) {
     case WM_PAINT:
       PaintPanel();
@@ -389,7 +352,7 @@ LRESULT Win32DisplayView::OnPanelMessage(UINT message, WPARAM wparam, LPARAM lpa
       ScrollPanel(SB_VERT, GET_WHEEL_DELTA_WPARAM(wparam) > 0 ? SB_LINEUP : SB_LINEDOWN);
       return 0;
     default:
-      return ::DefWindowProcW(panel_, message, wparam, lparam);
+      return ::DefWindowProcW(window, message, wparam, lparam);
   }
 }
 
@@ -399,7 +362,7 @@ void Win32DisplayView::ScrollPanel(int bar, WORD request) {
   info.fMask = SIF_ALL;
   ::GetScrollInfo(panel_, bar, &info);
   int position = info.nPos;
-  const int line = ::MulDiv(24, dpi_, 96);
+  const int line = win32::Scale(24, dpi_);
   switch (request) {
     case SB_LINEUP:
       position -= line;
@@ -487,19 +450,21 @@ const std::string* Win32DisplayView::LogLine(WPARAM index) const {
 
 LRESULT CALLBACK Win32DisplayView::LogProc(HWND window, UINT message, WPARAM wparam,
                                            LPARAM lparam) {
-  auto* view = reinterpret_cast<Win32DisplayView*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
+  // The log is a child of the frame, which its view owns.
+  auto* view = win32::OwnerOf<Win32DisplayView>(::GetParent(window));
+  if (!view) return win32::CallBaseProc(window, message, wparam, lparam);
   // A list box without data has no text of its own to give: the lines come from the log, so
   // that tests and accessibility tools read them as from any list box.
   if (message == LB_GETTEXTLEN || message == LB_GETTEXT) {
     const std::string* line = view->LogLine(wparam);
     if (!line) return LB_ERR;
-    const std::wstring text = Wide(*line);
+    const std::wstring text = win32::FromUtf8(*line);
     if (message == LB_GETTEXT) {
       std::copy(text.c_str(), text.c_str() + text.size() + 1, reinterpret_cast<wchar_t*>(lparam));
     }
     return static_cast<LRESULT>(text.size());
   }
-  return ::CallWindowProcW(view->log_base_, window, message, wparam, lparam);
+  return win32::CallBaseProc(window, message, wparam, lparam);
 }
 
 void Win32DisplayView::DrawLogLine(const DRAWITEMSTRUCT& item) {
@@ -507,7 +472,7 @@ void Win32DisplayView::DrawLogLine(const DRAWITEMSTRUCT& item) {
   ::FillRect(item.hDC, &item.rcItem, ::GetSysColorBrush(COLOR_WINDOW));
   const std::string* line = LogLine(item.itemID);
   if (!line) return;
-  const std::wstring text = Wide(*line);
+  const std::wstring text = win32::FromUtf8(*line);
   const COLORREF colour = ::SetTextColor(item.hDC, ::GetSysColor(COLOR_WINDOWTEXT));
   const int mode = ::SetBkMode(item.hDC, TRANSPARENT);
   RECT bounds = item.rcItem;
@@ -525,17 +490,17 @@ void Win32DisplayView::CatchUpLog() {
   const std::size_t first = std::max(lines_shown_, log.Dropped());
   if (first < log.Total()) {
     // Only the new lines are measured, for horizontal scrolling.
-    HDC dc = ::GetDC(log_);
-    HGDIOBJ previous = ::SelectObject(dc, log_font_);
     int extent = log_extent_;
-    for (std::size_t n = first; n < log.Total(); ++n) {
-      const std::wstring line = Wide(log.Line(n));
-      SIZE size{};
-      ::GetTextExtentPoint32W(dc, line.c_str(), static_cast<int>(line.size()), &size);
-      extent = std::max(extent, static_cast<int>(size.cx) + 8);
+    {
+      win32::WindowDC dc(log_);
+      win32::ScopedSelect font(dc.get(), log_font_.get());
+      for (std::size_t n = first; n < log.Total(); ++n) {
+        const std::wstring line = win32::FromUtf8(log.Line(n));
+        SIZE size{};
+        ::GetTextExtentPoint32W(dc.get(), line.c_str(), static_cast<int>(line.size()), &size);
+        extent = std::max(extent, static_cast<int>(size.cx) + 8);
+      }
     }
-    ::SelectObject(dc, previous);
-    ::ReleaseDC(log_, dc);
     if (extent != log_extent_) {
       log_extent_ = extent;
       ::SendMessageW(log_, LB_SETHORIZONTALEXTENT, static_cast<WPARAM>(extent), 0);
@@ -560,7 +525,7 @@ void Win32DisplayView::CatchUpLog() {
   const std::string heading = log.Heading();
   if (heading != heading_shown_) {
     heading_shown_ = heading;
-    ::SetWindowTextW(heading_, Wide(heading).c_str());
+    ::SetWindowTextW(heading_, win32::FromUtf8(heading).c_str());
   }
   if (show_pending_) {
     show_pending_ = false;

@@ -12,6 +12,7 @@
 #include "display_view.h"
 #include "model/panel_renderer.h"
 #include "model/placement.h"
+#include "win_handles.h"
 
 namespace quorvel::virtual_display {
 
@@ -27,11 +28,10 @@ class Win32DisplayView : public DisplayView {
   void Changed() override;
 
  private:
-  static LRESULT CALLBACK FrameProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
-  static LRESULT CALLBACK PanelProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+  // The log list box's procedure in front of the list box's own.
   static LRESULT CALLBACK LogProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
-  LRESULT OnFrameMessage(UINT message, WPARAM wparam, LPARAM lparam);
-  LRESULT OnPanelMessage(UINT message, WPARAM wparam, LPARAM lparam);
+  LRESULT OnFrameMessage(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+  LRESULT OnPanelMessage(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
   bool Create(std::string& why_not);
   // Sizes the window for the display's current size; `place` puts it beside the host's window.
   void Layout(bool place);
@@ -52,9 +52,8 @@ class Win32DisplayView : public DisplayView {
   // A virtual list box: it holds no copy of the lines, only their number, and draws the few it
   // shows straight from the call log, so catching up costs the same however long the log is.
   HWND log_ = nullptr;
-  WNDPROC log_base_ = nullptr;
-  HFONT font_ = nullptr;
-  HFONT log_font_ = nullptr;
+  win32::UniqueFont font_;
+  win32::UniqueFont log_font_;
   int dpi_ = 96;
   // The panel's size as laid out, and the least the window may be resized to: the panel and the
   // log at its designed height.

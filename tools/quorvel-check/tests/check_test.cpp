@@ -6,26 +6,16 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "binary_image.h"
+#include "check_test_support.h"
 #include "checks.h"
 #include "child_process.h"
 #include "quorvel/platform.h"
 #include "test_support.h"
-
-#ifdef _WIN32
-#include <windows.h>
-#else
-#include <signal.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
-#endif
 
 namespace quorvel::check {
 namespace {
@@ -33,60 +23,13 @@ namespace {
 using testing::DriverPath;
 using testing::TempDir;
 
-std::string Checker() {
-#ifdef _WIN32
-  return platform::ProgramFolder() + "quorvel-check.exe";
-#else
-  return platform::ProgramFolder() + "quorvel-check";
-#endif
+// A table's rows, then the rows whose outcome depends on this system.
+template <typename Case, size_t Count>
+std::vector<Case> WithSystemCases(const Case (&table)[Count], const std::vector<Case>& system) {
+  std::vector<Case> cases(std::begin(table), std::end(table));
+  cases.insert(cases.end(), system.begin(), system.end());
+  return cases;
 }
-
-struct Outcome {
-  int status;
-  std::string output;
-};
-
-Outcome RunChecker(const std::vector<std::string>& arguments) {
-  ChildProcess child;
-  std::string error;
-  EXPECT_TRUE(child.Start(Checker(), arguments, error)) << error;
-  Outcome outcome{-1, {}};
-  for (std::string line;;) {
-    const ChildProcess::Read read = child.ReadLine(line, 60000);
-    if (read == ChildProcess::Read::Line) {
-      outcome.output += line + "\n";
-      continue;
-    }
-    if (read == ChildProcess::Read::Timeout) {
-      // A checker that hangs fails the test rather than hanging the suite.
-      child.Kill();
-      ADD_FAILURE() << "the checker gave no output for a minute; it was ended";
-    }
-    break;
-  }
-  outcome.status = child.Wait().status;
-  return outcome;
-}
-
-// The block of the report for one check: its heading line and the lines under it.
-std::string CheckBlock(const std::string& report, const std::string& name) {
-  for (const char* mark : {"[pass] ", "[FAIL] "}) {
-    const size_t start = report.find(mark + name + "\n");
-    if (start == std::string::npos) continue;
-    size_t end = report.find("\n[", start + 1);
-    if (end == std::string::npos) end = report.find("\nSlowest", start);
-    if (end == std::string::npos) end = report.size();
-    return report.substr(start, end - start);
-  }
-  return {};
-}
-
-struct FixtureCase {
-  const char* fixture;
-  const char* failing;  // the check that fails; empty when all pass
-  const char* found;    // a phrase of what it found
-  const char* fix;      // a phrase of the fix line
-};
 
 class FaultyDrivers : public ::testing::TestWithParam<FixtureCase> {};
 
@@ -132,34 +75,16 @@ const FixtureCase kFixtures[] = {
     {"odd_scribble", "contract run",
      "reported a line it never writes: \"nonsense from the driver\"",
      "the driver wrote where it must not"},
-#ifdef _WIN32
-    // The system's loader catches the exception and refuses the library.
-    {"odd_crash_load", "loading", "Could not load dll", "make the library loadable"},
-#else
-    {"odd_crash_load", "contract run", "crashed while loading, in the driver's start-up code",
-     "the driver's start-up code (DllMain, constructors) fails"},
-#endif
     {"odd_crash_unload", "contract run", "after the run, as the driver was unloaded at exit",
      "debug the driver's clean-up code"},
     {"odd_hang_unload", "contract run", "did not end within 1000 ms",
      "debug the driver's clean-up code"},
     // A helper process the driver leaves running is no hang.
     {"odd_helper", "", "", ""},
-#ifdef _WIN32
-    {"rec_cdecl", "contract run", "DISPLAYDLL_Init is not stdcall: it left 16 bytes on the stack",
-     "the contract is stdcall: declare the entry points with __stdcall"},
-    {"faulty_decorated", "entry points", "exported decorated as DISPLAYDLL_Init@16",
-     "link with -Wl,--kill-at"},
-    {"odd_wide_position", "contract run",
-     "DISPLAYDLL_SetPosition removed 4 bytes more than its arguments from the stack",
-     "declare each entry point with the contract's parameters and their widths"},
-#else
-    // Elsewhere the caller clears its own arguments: a wider parameter goes unseen.
-    {"odd_wide_position", "", "", ""},
-#endif
 };
 
-INSTANTIATE_TEST_SUITE_P(Fixtures, FaultyDrivers, ::testing::ValuesIn(kFixtures),
+INSTANTIATE_TEST_SUITE_P(Fixtures, FaultyDrivers,
+                         ::testing::ValuesIn(WithSystemCases(kFixtures, SystemFixtures())),
                          [](const ::testing::TestParamInfo<FixtureCase>& param) {
                            return std::string(param.param.fixture);
                          });
@@ -174,39 +99,6 @@ std::string Write(const TempDir& dir, const std::string& name,
                   const std::vector<std::uint8_t>& bytes) {
   return dir.WriteFile(name, std::string(bytes.begin(), bytes.end()));
 }
-
-// The headers of a 64-bit x86 ELF shared object and of a 64-bit x86 PE DLL, with no sections:
-// for the Windows program, another platform's library and another machine's; for the Linux one,
-// the PE DLL is another platform's.
-std::vector<std::uint8_t> Elf64Library() {
-  std::vector<std::uint8_t> bytes(512, 0);
-  const std::uint8_t ident[] = {0x7F, 'E', 'L', 'F', 2, 1, 1};
-  std::copy(std::begin(ident), std::end(ident), bytes.begin());
-  bytes[16] = 3;     // ET_DYN
-  bytes[18] = 62;    // x86-64
-  bytes[0x3A] = 64;  // section header size, with no section headers
-  return bytes;
-}
-
-std::vector<std::uint8_t> Pe64Library() {
-  std::vector<std::uint8_t> bytes(512, 0);
-  bytes[0] = 'M';
-  bytes[1] = 'Z';
-  bytes[0x3C] = 0x80;
-  const std::uint8_t pe[] = {'P', 'E', 0, 0, 0x64, 0x86};  // x86-64
-  std::copy(std::begin(pe), std::end(pe), bytes.begin() + 0x80);
-  bytes[0x80 + 4 + 16] = 240;   // optional header size
-  bytes[0x80 + 4 + 19] = 0x20;  // IMAGE_FILE_DLL
-  bytes[0x80 + 24] = 0x0B;      // PE32+
-  bytes[0x80 + 25] = 0x02;
-  return bytes;
-}
-
-struct FileCase {
-  const char* what;
-  std::vector<std::uint8_t> (*make)();
-  const char* found;
-};
 
 std::vector<std::uint8_t> Garbage() {
   return std::vector<std::uint8_t>(3000, 0x5A);
@@ -234,16 +126,10 @@ TEST_P(NotADriver, FailsTheFileCheckWithItsOwnMessage) {
 const FileCase kFiles[] = {
     {"Garbage", Garbage, "neither an ELF nor a PE file"},
     {"CutShort", CutShort, "it is cut short"},
-#ifdef _WIN32
-    {"Elf64", Elf64Library, "a Linux library"},
-    {"Pe64", Pe64Library, "PE 64-bit x86-64 DLL"},
-    {"Pe64Machine", Pe64Library, "built for another machine than this program"},
-#else
-    {"Pe64", Pe64Library, "a Windows DLL"},
-#endif
 };
 
-INSTANTIATE_TEST_SUITE_P(Files, NotADriver, ::testing::ValuesIn(kFiles),
+INSTANTIATE_TEST_SUITE_P(Files, NotADriver,
+                         ::testing::ValuesIn(WithSystemCases(kFiles, SystemFiles())),
                          [](const ::testing::TestParamInfo<FileCase>& param) {
                            return std::string(param.param.what);
                          });
@@ -261,29 +147,20 @@ TEST_P(NotADriverFile, FailsTheFileCheckWithoutWaiting) {
   TempDir dir;
   const std::string what = GetParam().what;
   std::string path = (dir.Path() / "x.dll").string();
-#ifdef _WIN32
-  HANDLE pipe = INVALID_HANDLE_VALUE;
-#endif
+  std::unique_ptr<NamedPipe> pipe;
   if (what == "Folder") {
     std::filesystem::create_directory(path);
   } else if (what == "NamedPipe") {
-#ifdef _WIN32
-    path = "\\\\.\\pipe\\quorvel-check-test-" + std::to_string(::GetCurrentProcessId());
-    pipe =
-        ::CreateNamedPipeA(path.c_str(), PIPE_ACCESS_INBOUND, PIPE_TYPE_BYTE, 1, 0, 0, 0, nullptr);
-    ASSERT_NE(pipe, INVALID_HANDLE_VALUE);
-#else
-    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
-#endif
+    pipe = std::make_unique<NamedPipe>(dir);
+    ASSERT_TRUE(pipe->Made());
+    path = pipe->Path();
   } else if (what == "LargerThanAnyDriver") {
     // Sparse: it takes no room on the disk.
     std::ofstream(path, std::ios::binary) << "MZ";
     std::filesystem::resize_file(path, 512u * 1024 * 1024 + 1);
   }
   const Outcome outcome = RunChecker({path});
-#ifdef _WIN32
-  if (pipe != INVALID_HANDLE_VALUE) ::CloseHandle(pipe);
-#endif
+  pipe.reset();
   SCOPED_TRACE(outcome.output);
   EXPECT_EQ(outcome.status, 1);
   const std::string block = CheckBlock(outcome.output, "file");
@@ -300,102 +177,6 @@ INSTANTIATE_TEST_SUITE_P(
                       PathCase{"LargerThanAnyDriver",
                                "536870913 bytes: larger than any driver (512 MB at most)"}),
     [](const ::testing::TestParamInfo<PathCase>& param) { return std::string(param.param.what); });
-
-#ifndef _WIN32
-// A process's parent and state, from /proc; state 0 when there is no such process.
-struct ProcessFacts {
-  pid_t parent = 0;
-  char state = 0;
-};
-
-ProcessFacts FactsOf(pid_t pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string text((std::istreambuf_iterator<char>(stat)), {});
-  const size_t name_end = text.rfind(')');
-  ProcessFacts facts;
-  if (name_end == std::string::npos || name_end + 4 > text.size()) return facts;
-  facts.state = text[name_end + 2];
-  facts.parent = static_cast<pid_t>(std::atoi(text.c_str() + name_end + 4));
-  return facts;
-}
-
-pid_t ChildOf(pid_t parent) {
-  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-    const std::string name = entry.path().filename().string();
-    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-    const auto pid = static_cast<pid_t>(std::atoi(name.c_str()));
-    if (FactsOf(pid).parent == parent) return pid;
-  }
-  return 0;
-}
-
-pid_t StartChecker(const std::vector<std::string>& arguments, int output_fd, bool close_stderr) {
-  const pid_t checker = ::fork();
-  if (checker == 0) {
-    if (output_fd >= 0) ::dup2(output_fd, STDOUT_FILENO);
-    if (close_stderr) ::close(STDERR_FILENO);
-    std::vector<std::string> words = arguments;
-    words.insert(words.begin(), Checker());
-    std::vector<char*> argv;
-    for (std::string& word : words) argv.push_back(word.data());
-    argv.push_back(nullptr);
-    ::execv(argv[0], argv.data());
-    ::_exit(127);
-  }
-  return checker;
-}
-
-// Interrupted (Ctrl-C) or told to end (a CI's cancel) while a driver hangs, the checker takes
-// its child with it: nothing of the run is left behind.
-TEST(Checker, EndedFromOutsideItLeavesNoChildBehind) {
-  for (const int signal_number : {SIGINT, SIGTERM}) {
-    const pid_t checker =
-        StartChecker({"--timeout", "600000", DriverPath("faulty_hang_write")}, -1, false);
-    ASSERT_GT(checker, 0);
-    pid_t child = 0;
-    for (int waited = 0; child == 0 && waited < 10000; waited += 50) {
-      ::usleep(50000);
-      child = ChildOf(checker);
-    }
-    ASSERT_NE(child, 0) << "no child process seen";
-    ::usleep(300000);  // into the Write that never returns
-    ::kill(checker, signal_number);
-    int status = 0;
-    ::waitpid(checker, &status, 0);
-    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal_number) << signal_number;
-    bool gone = false;  // no longer there, or only a zombie waiting to be reaped
-    for (int waited = 0; !gone && waited < 5000; waited += 50) {
-      const char state = FactsOf(child).state;
-      gone = state == 0 || state == 'Z';
-      if (!gone) ::usleep(50000);
-    }
-    EXPECT_TRUE(gone) << "the child " << child << " outlived the checker (signal " << signal_number
-                      << ")";
-    if (!gone) ::kill(-child, SIGKILL);
-  }
-}
-
-// Started with its standard error closed, the checker's report is still only the report: what
-// the driver prints cannot take its place.
-TEST(Checker, WithoutStandardErrorTheReportStaysItsOwn) {
-  int pipe_ends[2];
-  ASSERT_EQ(::pipe(pipe_ends), 0);
-  const pid_t checker = StartChecker({"--json", DriverPath("odd_chatty")}, pipe_ends[1], true);
-  ::close(pipe_ends[1]);
-  std::string report;
-  char buffer[4096];
-  for (ssize_t got; (got = ::read(pipe_ends[0], buffer, sizeof buffer)) > 0;) {
-    report.append(buffer, static_cast<size_t>(got));
-  }
-  ::close(pipe_ends[0]);
-  int status = 0;
-  ::waitpid(checker, &status, 0);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << report;
-  ASSERT_FALSE(report.empty());
-  EXPECT_EQ(report.front(), '{') << report;
-  EXPECT_EQ(report.find("[FAIL]"), std::string::npos) << report;
-}
-#endif
 
 TEST(Checker, TheVirtualDisplayMeetsTheContract) {
   const Outcome outcome = RunChecker({platform::ProgramFolder() + "virtual_display.dll"});
@@ -414,15 +195,6 @@ TEST(Checker, BadOptionsAreTrouble) {
     EXPECT_TRUE(outcome.output.empty()) << "messages go to standard error: " << outcome.output;
   }
   EXPECT_EQ(RunChecker({"--help"}).status, 0);
-#ifndef _WIN32
-  // A file it may not read is trouble, not a finding (root reads anything: only when not root).
-  if (::geteuid() != 0) {
-    TempDir dir;
-    const std::string locked = dir.WriteFile("locked.dll", "x");
-    std::filesystem::permissions(locked, std::filesystem::perms::none);
-    EXPECT_EQ(RunChecker({locked}).status, 2);
-  }
-#endif
 }
 
 TEST(Checker, ADriversOutputStaysOutOfTheReport) {
@@ -434,8 +206,6 @@ TEST(Checker, ADriversOutputStaysOutOfTheReport) {
 
 // When the tool cannot run itself as the child that runs the driver, that is the tool's trouble
 // (exit status 2), not a fault of the driver's.
-class ChildThatIsNotTheChecker : public ::testing::TestWithParam<const char*> {};
-
 TEST_P(ChildThatIsNotTheChecker, IsTroubleNotAFinding) {
   Options options;
   options.driver = DriverPath("faulty_ok");
@@ -448,9 +218,6 @@ TEST_P(ChildThatIsNotTheChecker, IsTroubleNotAFinding) {
 
 const char* const kNotTheChecker[] = {
     "no-such-folder/quorvel-check",
-#ifndef _WIN32
-    "/bin/true",  // runs, but never says hello
-#endif
 };
 
 INSTANTIATE_TEST_SUITE_P(Programs, ChildThatIsNotTheChecker, ::testing::ValuesIn(kNotTheChecker));

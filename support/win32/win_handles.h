@@ -1,12 +1,42 @@
-// Owners for the GDI handles the window creates, so each is released once, on every path.
+// Owners for the handles Windows code creates (kernel objects, GDI objects, device contexts,
+// selections), so each is released once, on every path.
 #pragma once
 
 #include <windows.h>
 
 #include <memory>
 #include <type_traits>
+#include <utility>
 
 namespace quorvel::win32 {
+
+// A kernel object's handle (a file, pipe end, process, thread or job), closed with its owner.
+// Holds null for none, whichever of null and INVALID_HANDLE_VALUE the call that made it returns
+// on failure.
+class UniqueHandle {
+ public:
+  UniqueHandle() = default;
+  explicit UniqueHandle(HANDLE handle)
+      : handle_(handle == INVALID_HANDLE_VALUE ? nullptr : handle) {}
+  ~UniqueHandle() { reset(); }
+  UniqueHandle(UniqueHandle&& other) noexcept : handle_(std::exchange(other.handle_, nullptr)) {}
+  UniqueHandle& operator=(UniqueHandle&& other) noexcept {
+    if (this != &other) {
+      reset();
+      handle_ = std::exchange(other.handle_, nullptr);
+    }
+    return *this;
+  }
+  HANDLE get() const { return handle_; }
+  explicit operator bool() const { return handle_ != nullptr; }
+  void reset() {
+    if (handle_) ::CloseHandle(handle_);
+    handle_ = nullptr;
+  }
+
+ private:
+  HANDLE handle_ = nullptr;
+};
 
 struct GdiObjectDeleter {
   void operator()(HGDIOBJ object) const {

@@ -1,0 +1,75 @@
+// What the checker's suite shares between its files: running the built checker, reading its
+// report, the tables' rows, and what differs from one system to another (check_test_posix.cpp,
+// check_test_win32.cpp, chosen by CMake).
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "test_support.h"
+
+namespace quorvel::check {
+
+// The built quorvel-check beside the suite.
+std::string Checker();
+
+struct Outcome {
+  int status;
+  std::string output;
+};
+// Runs the checker with `arguments` to its end: its exit status and its standard output.
+Outcome RunChecker(const std::vector<std::string>& arguments);
+
+// The block of the report for one check: its heading line and the lines under it.
+std::string CheckBlock(const std::string& report, const std::string& name);
+
+// A driver fixture and the verdict on it.
+struct FixtureCase {
+  const char* fixture;
+  const char* failing;  // the check that fails; empty when all pass
+  const char* found;    // a phrase of what it found
+  const char* fix;      // a phrase of the fix line
+};
+// The fixtures whose verdict depends on this system's loader and calling convention.
+std::vector<FixtureCase> SystemFixtures();
+
+// A file that is no driver, made by `make`, and a phrase of the verdict on it.
+struct FileCase {
+  const char* what;
+  std::vector<std::uint8_t> (*make)();
+  const char* found;
+};
+// The files whose verdict depends on this system's own library format.
+std::vector<FileCase> SystemFiles();
+
+// The headers of a 64-bit x86 ELF shared object and of a 64-bit x86 PE DLL, with no sections:
+// for the Windows program, another platform's library and another machine's; for the Linux one,
+// the PE DLL is another platform's.
+std::vector<std::uint8_t> Elf64Library();
+std::vector<std::uint8_t> Pe64Library();
+
+// A named pipe of this system's own, for as long as the object lives (a FIFO in `dir`
+// elsewhere, one in the pipe namespace on Windows).
+class NamedPipe {
+ public:
+  explicit NamedPipe(const testing::TempDir& dir);
+  ~NamedPipe();
+  NamedPipe(const NamedPipe&) = delete;
+  NamedPipe& operator=(const NamedPipe&) = delete;
+  bool Made() const { return made_; }
+  const std::string& Path() const { return path_; }
+
+ private:
+  std::string path_;
+  bool made_ = false;
+  void* handle_ = nullptr;
+};
+
+// When the tool cannot run itself as the child that runs the driver, that is the tool's trouble
+// (exit status 2), not a fault of the driver's: one case per program that is not the checker.
+class ChildThatIsNotTheChecker : public ::testing::TestWithParam<const char*> {};
+
+}  // namespace quorvel::check

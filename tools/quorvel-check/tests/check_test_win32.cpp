@@ -1,0 +1,45 @@
+// The checker on Windows: what its loader and the contract's stdcall convention make of the
+// fixtures.
+#include <windows.h>
+
+#include <string>
+
+#include "check_test_support.h"
+
+namespace quorvel::check {
+
+std::vector<FixtureCase> SystemFixtures() {
+  return {
+      // The system's loader catches the exception and refuses the library.
+      {"odd_crash_load", "loading", "Could not load dll", "make the library loadable"},
+      {"rec_cdecl", "contract run", "DISPLAYDLL_Init is not stdcall: it left 16 bytes on the stack",
+       "the contract is stdcall: declare the entry points with __stdcall"},
+      {"faulty_decorated", "entry points", "exported decorated as DISPLAYDLL_Init@16",
+       "link with -Wl,--kill-at"},
+      {"odd_wide_position", "contract run",
+       "DISPLAYDLL_SetPosition removed 4 bytes more than its arguments from the stack",
+       "declare each entry point with the contract's parameters and their widths"},
+  };
+}
+
+std::vector<FileCase> SystemFiles() {
+  return {
+      {"Elf64", Elf64Library, "a Linux library"},
+      {"Pe64", Pe64Library, "PE 64-bit x86-64 DLL"},
+      {"Pe64Machine", Pe64Library, "built for another machine than this program"},
+  };
+}
+
+NamedPipe::NamedPipe(const testing::TempDir&)
+    : path_("\\\\.\\pipe\\quorvel-check-test-" + std::to_string(::GetCurrentProcessId())) {
+  HANDLE pipe =
+      ::CreateNamedPipeA(path_.c_str(), PIPE_ACCESS_INBOUND, PIPE_TYPE_BYTE, 1, 0, 0, 0, nullptr);
+  made_ = pipe != INVALID_HANDLE_VALUE;
+  if (made_) handle_ = pipe;
+}
+
+NamedPipe::~NamedPipe() {
+  if (handle_) ::CloseHandle(handle_);
+}
+
+}  // namespace quorvel::check

@@ -1,0 +1,24 @@
+/* What the odd drivers do through the system: one implementation per platform
+ * (odd_system_posix.c, odd_system_win32.c), chosen by CMake. */
+#ifndef ODD_SYSTEM_H
+#define ODD_SYSTEM_H
+
+/* Crashes the process with an invalid write. */
+void OddCrash(void);
+/* Fails while the library is unloaded: a crash where the system lets one through, else the
+ * process ended with a failure status (Windows' loader catches an exception in DllMain, as
+ * wine's does). */
+void OddFailAtUnload(void);
+/* Waits 50 ms. */
+void OddPause(void);
+/* Writes a line of its own down the checker's channel, found as a curious driver could. */
+void OddScribble(void);
+/* Starts a helper process that outlives the run by seconds, holding whatever it inherits. */
+void OddStartHelper(void);
+
+/* Defined by the driver; called by the system's hooks when the library is loaded and when it
+ * is unloaded or the process ends. */
+void OddAtLoad(void);
+void OddAtUnload(void);
+
+#endif
