@@ -9,7 +9,7 @@
 
 int main(int argc, char* argv[]) {
   QApplication application(argc, argv);
-  quorvel::demo::QuitWhenShownIfAsked();
+  quorvel::qt::QuitWhenShownIfAsked();
   QWidget window;
   window.setWindowTitle(QString::fromUtf8(quorvel::app::kAppTitle.data(),
                                           static_cast<qsizetype>(quorvel::app::kAppTitle.size())));

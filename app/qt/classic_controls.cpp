@@ -8,7 +8,7 @@
 
 #include "form_builder.h"
 
-namespace quorvel::demo {
+namespace quorvel::qt {
 
 // The list's rows: the designed item height, or the font's height where that is more.
 class DropDownItemDelegate : public QStyledItemDelegate {
@@ -113,4 +113,4 @@ void TrackBar::keyPressEvent(QKeyEvent* event) {
   event->accept();
 }
 
-}  // namespace quorvel::demo
+}  // namespace quorvel::qt

@@ -6,7 +6,7 @@
 #include <QSlider>
 #include <optional>
 
-namespace quorvel::demo {
+namespace quorvel::qt {
 
 class DropDownItemDelegate;
 
@@ -42,4 +42,4 @@ class TrackBar : public QSlider {
   void keyPressEvent(QKeyEvent* event) override;
 };
 
-}  // namespace quorvel::demo
+}  // namespace quorvel::qt

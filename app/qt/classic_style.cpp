@@ -5,7 +5,7 @@
 #include <QStyleOptionComboBox>
 #include <QStyleOptionSlider>
 
-namespace quorvel::demo {
+namespace quorvel::qt {
 
 namespace {
 
@@ -155,4 +155,4 @@ void ClassicStyle::drawComplexControl(ComplexControl control, const QStyleOption
   QProxyStyle::drawComplexControl(control, option, painter, widget);
 }
 
-}  // namespace quorvel::demo
+}  // namespace quorvel::qt

@@ -4,7 +4,7 @@
 
 #include <QProxyStyle>
 
-namespace quorvel::demo {
+namespace quorvel::qt {
 
 // - A horizontal slider with its tick marks below is laid out as the classic track bar is: the
 //   channel and the thumb near the top, the tick marks under the thumb's point. Qt centres them
@@ -25,4 +25,4 @@ class ClassicStyle : public QProxyStyle {
                           QPainter* painter, const QWidget* widget = nullptr) const override;
 };
 
-}  // namespace quorvel::demo
+}  // namespace quorvel::qt

@@ -5,7 +5,7 @@
 #include <QString>
 #include <string>
 
-namespace quorvel::demo {
+namespace quorvel::qt {
 
 inline std::string ToDriverText(const QString& text) {
   // Composed first: a letter typed or pasted with a combining accent (e + U+0301) is the one
@@ -24,4 +24,4 @@ inline QString FromDriverText(const std::string& text) {
   return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-}  // namespace quorvel::demo
+}  // namespace quorvel::qt

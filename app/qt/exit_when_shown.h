@@ -9,7 +9,7 @@
 #include <QTimer>
 #include <QWindow>
 
-namespace quorvel::demo {
+namespace quorvel::qt {
 
 class QuitWhenFirstExposed : public QObject {
  public:
@@ -39,4 +39,4 @@ inline void QuitWhenShownIfAsked() {
   application->installEventFilter(new QuitWhenFirstExposed(application));
 }
 
-}  // namespace quorvel::demo
+}  // namespace quorvel::qt

@@ -9,7 +9,7 @@
 #include <fontconfig/fontconfig.h>
 #endif
 
-namespace quorvel::demo {
+namespace quorvel::qt {
 
 class TFontWarmUp {
  public:
@@ -29,4 +29,4 @@ class TFontWarmUp {
   std::jthread thread_;
 };
 
-}  // namespace quorvel::demo
+}  // namespace quorvel::qt

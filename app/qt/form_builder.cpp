@@ -28,7 +28,7 @@
 #include "../resources/quorvel_icon_16.xpm"
 #include "../resources/quorvel_icon_32.xpm"
 
-namespace quorvel::demo {
+namespace quorvel::qt {
 
 namespace {
 
@@ -179,4 +179,4 @@ QFont WindowFont() {
   return font;
 }
 
-}  // namespace quorvel::demo
+}  // namespace quorvel::qt

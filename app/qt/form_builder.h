@@ -6,7 +6,7 @@
 #include <QWidget>
 #include <string_view>
 
-namespace quorvel::demo {
+namespace quorvel::qt {
 
 // One of the window's fixed texts as a QString.
 inline QString ToQString(std::string_view text) {
@@ -32,4 +32,4 @@ QFont WindowFont();
 // exists.
 void SetUpApplication();
 
-}  // namespace quorvel::demo
+}  // namespace quorvel::qt

@@ -55,12 +55,12 @@ int main(int argc, char* argv[]) {
                                             .ToolkitOptions = kQtOptions});
   if (start.ExitStatus >= 0) return start.ExitStatus;
 
-  demo::TFontWarmUp fontWarmUp;
+  qt::TFontWarmUp fontWarmUp;
   QApplication application(argc, argv);
-  QApplication::setApplicationVersion(demo::ToQString(app::ProgramVersion()));
+  QApplication::setApplicationVersion(qt::ToQString(app::ProgramVersion()));
   fontWarmUp.Wait();
-  demo::SetUpApplication();
-  demo::TMainForm MainForm;
+  qt::SetUpApplication();
+  qt::TMainForm MainForm;
   MainForm.SetDriverFolder(start.DriverFolder);
   MainForm.SetCallJournal(start.Journal.get());
   MainForm.show();

@@ -22,7 +22,7 @@
 #include "form_builder.h"
 #include "quorvel/app/form_layout.h"
 
-namespace quorvel::demo {
+namespace quorvel::qt {
 
 namespace {
 
@@ -205,8 +205,8 @@ std::vector<std::string> TMainForm::ShownLines(std::string_view memo) const {
 
 void TMainForm::ShowBox(const std::string& text, std::string_view caption) {
   const QString shown = QString::fromLocal8Bit(text);
-  if (messageBox_) {
-    messageBox_(shown, ToQString(caption));
+  if (message_box_) {
+    message_box_(shown, ToQString(caption));
     return;
   }
   QMessageBox box(QMessageBox::Critical, ToQString(caption), shown, QMessageBox::Ok, this);
@@ -218,4 +218,4 @@ void TMainForm::Close() {
   close();
 }
 
-}  // namespace quorvel::demo
+}  // namespace quorvel::qt

@@ -14,7 +14,7 @@
 
 class QComboBox;
 
-namespace quorvel::demo {
+namespace quorvel::qt {
 
 class TMainForm : public QWidget, private app::IFormView {
   Q_OBJECT
@@ -25,7 +25,7 @@ class TMainForm : public QWidget, private app::IFormView {
   // Shows a modal box with the error icon, an OK button and `text` as plain text. Replaceable,
   // so that tests can see what a person would be told.
   using MessageBoxFn = std::function<void(const QString& text, const QString& caption)>;
-  void SetMessageBox(MessageBoxFn show) { messageBox_ = std::move(show); }
+  void SetMessageBox(MessageBoxFn show) { message_box_ = std::move(show); }
 
   // The lines the memo shows, word wrap included, an empty last line not counted.
   QStringList TxtLines() const;
@@ -75,8 +75,8 @@ class TMainForm : public QWidget, private app::IFormView {
   T* Control(std::string_view name) const;
 
   QComboBox* dll;
-  MessageBoxFn messageBox_;
+  MessageBoxFn message_box_;
   bool shown_ = false;
 };
 
-}  // namespace quorvel::demo
+}  // namespace quorvel::qt

@@ -25,7 +25,7 @@ class ExitWhenShownTest : public QObject {
  private slots:
   void endsTheLoopOnceTheWindowIsPainted() {
     qputenv("QUORVEL_EXIT_WHEN_SHOWN", "1");
-    quorvel::demo::QuitWhenShownIfAsked();
+    quorvel::qt::QuitWhenShownIfAsked();
     CountingWindow window;
     window.resize(200, 100);
     bool hung = false;

@@ -28,7 +28,7 @@
 #include "test_support.h"
 #include "typical_run.h"
 
-using quorvel::demo::TMainForm;
+using quorvel::qt::TMainForm;
 using quorvel::testing::DriverPath;
 using quorvel::testing::Recorder;
 
@@ -119,7 +119,7 @@ class MainFormTest : public QObject {
 
  private slots:
   void initTestCase() {
-    quorvel::demo::SetUpApplication();
+    quorvel::qt::SetUpApplication();
     PlaceDrivers();
   }
 

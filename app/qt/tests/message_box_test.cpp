@@ -16,7 +16,7 @@
 // Last: Xlib's macros (None, Bool, Status) must not reach Qt's headers.
 #include <X11/Xlib.h>
 
-using quorvel::demo::TMainForm;
+using quorvel::qt::TMainForm;
 using quorvel::testing::TempDir;
 
 namespace {
@@ -86,7 +86,7 @@ class MessageBoxTest : public QObject {
   void initTestCase() {
     QVERIFY2(QGuiApplication::platformName() == QStringLiteral("xcb"),
              "needs an X server: run under xvfb-run with QT_QPA_PLATFORM=xcb");
-    quorvel::demo::SetUpApplication();
+    quorvel::qt::SetUpApplication();
   }
 
   void mainWindowIsTitledQuorvelDemo() {

@@ -17,7 +17,7 @@
 #include "form_builder.h"
 #include "main_form.h"
 
-using quorvel::demo::TMainForm;
+using quorvel::qt::TMainForm;
 
 namespace {
 
@@ -99,7 +99,7 @@ class WindowLookTest : public QObject {
   QRect InParent(QWidget* widget, const QRect& rect) { return rect.translated(widget->pos()); }
 
  private slots:
-  void initTestCase() { quorvel::demo::SetUpApplication(); }
+  void initTestCase() { quorvel::qt::SetUpApplication(); }
 
   void init() {
     form_ = std::make_unique<TMainForm>();
@@ -263,7 +263,7 @@ class WindowLookTest : public QObject {
     QCOMPARE(QFontInfo(view->font()).family(), QFontInfo(windowFont).family());
     QCOMPARE(QFontInfo(view->font()).pixelSize(), QFontInfo(windowFont).pixelSize());
     const QFontMetrics metrics(windowFont);
-    const int rowHeight = quorvel::demo::DropDownRowHeight(metrics);
+    const int rowHeight = quorvel::qt::DropDownRowHeight(metrics);
     QVERIFY(rowHeight >= metrics.height());
     QCOMPARE(rowHeight, std::max(13, metrics.height()));
     for (int row = 0; row < dll->count(); ++row) {
@@ -278,7 +278,7 @@ class WindowLookTest : public QObject {
     QFont large = form_->font();
     large.setPixelSize(30);
     const QFontMetrics metrics(large);
-    QCOMPARE(quorvel::demo::DropDownRowHeight(metrics), metrics.height());
+    QCOMPARE(quorvel::qt::DropDownRowHeight(metrics), metrics.height());
   }
 
   void listWithNoChoiceShowsNoHighlight() {
@@ -320,7 +320,7 @@ class WindowLookTest : public QObject {
         QFontDatabase::styles(QStringLiteral("Tahoma")).isEmpty()) {
       QSKIP("no Tahoma on this machine");
     }
-    const QFont font = quorvel::demo::WindowFont();
+    const QFont font = quorvel::qt::WindowFont();
     QCOMPARE(QFontInfo(font).family(), QStringLiteral("Tahoma"));
     QCOMPARE(font.pixelSize(), 11);
     QCOMPARE(QFontInfo(form_->font()).family(), QStringLiteral("Tahoma"));
