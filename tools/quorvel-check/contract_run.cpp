@@ -129,7 +129,7 @@ int RunContract(const RunRequest& request) {
   auto exported = [library](const char* name) {
     return platform::FindEntryPoint(library, name) != nullptr;
   };
-#define QUORVEL_REPORT_SLOT(name, result, params) \
+#define QUORVEL_REPORT_SLOT(name, result, params, presence, signature, resent) \
   Say(std::string("slot " #name " ") + (exported("DISPLAYDLL_" #name) ? "1" : "0"));
   DISPLAYDLL_ENTRY_POINTS(QUORVEL_REPORT_SLOT)
 #undef QUORVEL_REPORT_SLOT
