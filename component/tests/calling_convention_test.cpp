@@ -31,6 +31,13 @@ const TStackFaults kCdeclFaults = [] {
   }
   return faults;
 }();
+// The rows' counts are the contract's: as a stdcall decoration shows them.
+static_assert(EntryPointRows[DISPLAYDLL_SLOT_Init].ArgumentBytes == 16);
+static_assert(EntryPointRows[DISPLAYDLL_SLOT_SetPosition].ArgumentBytes == 8);
+static_assert(EntryPointRows[DISPLAYDLL_SLOT_CustomChar].ArgumentBytes == 8);
+static_assert(EntryPointRows[DISPLAYDLL_SLOT_Write].ArgumentBytes == 4);
+static_assert(EntryPointRows[DISPLAYDLL_SLOT_DriverName].ArgumentBytes == 0);
+static_assert(EntryPointRows[DISPLAYDLL_SLOT_ReadKey].ArgumentBytes == -1);
 
 struct ConventionCase {
   const char* driver;
