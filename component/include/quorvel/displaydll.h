@@ -69,44 +69,46 @@
  * const uint8_t* as the 8 bytes of a custom character, and uint8_t* (a flag the driver sets)
  * not at all, its value after the call being the call's result.
  *
- * Adding an entry point: add its row, at the end so that no slot moves, with its rule above it;
- * then what the host does with it (TQuorvel), and a case for it in the recording test driver.
- * Names, slots, types, declarations, argument bytes, call texts and the checker's listing all
- * follow from the row.
+ * Adding an entry point: add its row at the end, so that no slot moves, with its rule above it.
+ * Its name, slot, types and declaration, the bytes of its arguments, how a call to it and its
+ * result are written, the required check, the settings re-sent after Init and the checker's
+ * listing all follow from the row. Written by hand remain what the host does with it (an
+ * operation of TQuorvel, and for a re-sent setting its case in TQuorvel::SendSetting), the
+ * recording test driver's definition of it, and what the virtual display makes of it.
  */
-#define DISPLAYDLL_ENTRY_POINTS(X)                                                             \
-  /* Open the display with the given size and parameter string (never null; "" when empty).   \
-   * *success is 0 on entry: set it non-zero when the display is ready. */                     \
-  X(Init, void, (uint32_t columns, uint32_t rows, const char* parameters, uint8_t* success),   \
-    required, fixed, 0)                                                                        \
-  /* Texts shown to the person choosing a driver: its name, a description of the parameter    \
-   * string, and a parameter string that works. Read once, when the driver is chosen. May be   \
-   * null. */                                                                                  \
-  X(DriverName, const char*, (void), optional, fixed, 0)                                       \
-  X(Usage, const char*, (void), optional, fixed, 0)                                            \
-  X(DefaultParameters, const char*, (void), optional, fixed, 0)                                \
-  /* Shut the display down. The host may call DISPLAYDLL_Init again later. */                  \
-  X(Done, void, (void), optional, fixed, 0)                                                    \
-  /* Settings, also sent right after a successful DISPLAYDLL_Init (contrast, brightness, then   \
-   * the backlight); a value may repeat. The backlight is 0 or 1. */                           \
-  X(SetBacklight, void, (uint32_t on), optional, fixed, 3)                                     \
-  X(SetContrast, void, (uint32_t level), optional, fixed, 1)                                   \
-  X(SetBrightness, void, (uint32_t level), optional, fixed, 2)                                 \
-  /* Show text at the cursor. The host does not move its idea of the cursor, and will position \
-   * again before writing to the same place once more. */                                      \
-  X(Write, void, (const char* text), required, fixed, 0)                                       \
-  /* Move the cursor; 1-based, (1, 1) is the top-left cell. */                                 \
-  X(SetPosition, void, (int32_t column, int32_t row), required, fixed, 0)                      \
-  /* Load custom character number 1..8 from 8 bytes, top row first; in each byte bit 4 is the  \
-   * leftmost pixel and bit 0 the rightmost. */                                                \
-  X(CustomChar, void, (int32_t number, const uint8_t* rows), optional, fixed, 0)               \
-  /* Looked up but never called by the host. */                                                \
-  X(ReadKey, void, (void), optional, own, 0)                                                   \
-  X(SetGPO, void, (void), optional, own, 0)                                                    \
-  X(SetFan, void, (void), optional, own, 0)                                                    \
-  /* The character code that shows custom character number 1..8 when written. Without this    \
-   * entry point the host uses 176, 158, 131, 132, 133, 134, 135, 136. A code of 0 cannot be    \
-   * written, since it ends the string. */                                                     \
+#define DISPLAYDLL_ENTRY_POINTS(X)                                                               \
+  /* Open the display with the given size and parameter string (never null; "" when empty).      \
+   * *success is 0 on entry: set it non-zero when the display is ready. */                       \
+  X(Init, void, (uint32_t columns, uint32_t rows, const char* parameters, uint8_t* success),     \
+    required, fixed, 0)                                                                          \
+  /* Texts shown to the person choosing a driver: its name, a description of the parameter       \
+   * string, and a parameter string that works. Read once, when the driver is chosen. May be     \
+   * null. */                                                                                    \
+  X(DriverName, const char*, (void), optional, fixed, 0)                                         \
+  X(Usage, const char*, (void), optional, fixed, 0)                                              \
+  X(DefaultParameters, const char*, (void), optional, fixed, 0)                                  \
+  /* Shut the display down. The host may call DISPLAYDLL_Init again later. */                    \
+  X(Done, void, (void), optional, fixed, 0)                                                      \
+  /* Settings, also sent right after a successful DISPLAYDLL_Init (contrast, brightness, then    \
+   * the backlight); a value may repeat. The backlight is 0 or 1. */                             \
+  X(SetBacklight, void, (uint32_t on), optional, fixed, 3)                                       \
+  X(SetContrast, void, (uint32_t level), optional, fixed, 1)                                     \
+  X(SetBrightness, void, (uint32_t level), optional, fixed, 2)                                   \
+  /* Show text at the cursor. The host does not move its idea of the cursor, and will position   \
+   * again before writing to the same place once more. */                                        \
+  X(Write, void, (const char* text), required, fixed, 0)                                         \
+  /* Move the cursor; 1-based, (1, 1) is the top-left cell. */                                   \
+  X(SetPosition, void, (int32_t column, int32_t row), required, fixed, 0)                        \
+  /* Load custom character number 1..8 from 8 bytes, top row first; in each byte bit 4 is the    \
+   * leftmost pixel and bit 0 the rightmost. */                                                  \
+  X(CustomChar, void, (int32_t number, const uint8_t* rows), optional, fixed, 0)                 \
+  /* Looked up but never called by the host. */                                                  \
+  X(ReadKey, void, (void), optional, own, 0)                                                     \
+  X(SetGPO, void, (void), optional, own, 0)                                                      \
+  X(SetFan, void, (void), optional, own, 0)                                                      \
+  /* The character code that shows custom character number 1..8 when written. Without this       \
+   * entry point the host uses 176, 158, 131, 132, 133, 134, 135, 136. A code of 0 cannot be     \
+   * written, since it ends the string. */                                                       \
   X(CustomCharIndex, uint8_t, (int32_t number), optional, fixed, 0)
 /* clang-format on */
 
