@@ -19,26 +19,3 @@ endif()
 if(QUORVEL_BUILD_FUZZ)
   target_compile_options(quorvel_options INTERFACE -fsanitize=fuzzer-no-link)
 endif()
-
-# A driver library: built with the ".dll" suffix on every platform, since drivers are discovered
-# as "*.dll" files, and on Windows exporting undecorated stdcall names (DISPLAYDLL_Init rather
-# than _DISPLAYDLL_Init@16), which is what the loader looks up.
-function(quorvel_add_driver target)
-  cmake_parse_arguments(ARG "" "OUTPUT_DIRECTORY" "SOURCES;DEFINITIONS;LIBRARIES" ${ARGN})
-  add_library(${target} MODULE ${ARG_SOURCES})
-  target_link_libraries(${target} PRIVATE quorvel::contract quorvel::driver_common quorvel::options
-                        ${ARG_LIBRARIES})
-  target_compile_definitions(${target} PRIVATE ${ARG_DEFINITIONS})
-  set_target_properties(${target} PROPERTIES
-    PREFIX ""
-    SUFFIX ".dll"
-    CXX_VISIBILITY_PRESET hidden
-    C_VISIBILITY_PRESET hidden
-    VISIBILITY_INLINES_HIDDEN ON)
-  if(ARG_OUTPUT_DIRECTORY)
-    set_target_properties(${target} PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${ARG_OUTPUT_DIRECTORY})
-  endif()
-  if(MINGW)
-    target_link_options(${target} PRIVATE -Wl,--kill-at)
-  endif()
-endfunction()

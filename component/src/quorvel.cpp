@@ -10,12 +10,20 @@ std::string Quoted(const std::string& prefix, const std::string& name) {
 
 TEntryPoints LookUpEntryPoints(platform::LibraryHandle library) {
   TEntryPoints table;
-#define QUORVEL_LOOK_UP(name, result, params)            \
-  table.name = reinterpret_cast<DISPLAYDLL_##name##_Fn>( \
+#define QUORVEL_LOOK_UP(name, result, params, presence, signature, resent) \
+  table.name = reinterpret_cast<DISPLAYDLL_##name##_Fn>(                   \
       platform::FindEntryPoint(library, "DISPLAYDLL_" #name));
   DISPLAYDLL_ENTRY_POINTS(QUORVEL_LOOK_UP)
 #undef QUORVEL_LOOK_UP
   return table;
+}
+
+bool HasRequired(const TEntryPoints& table) {
+  for (std::size_t slot = 0; slot < EntryPointRows.size(); ++slot) {
+    if (EntryPointRows[slot].Required && !table.Has(static_cast<DISPLAYDLL_Slot>(slot)))
+      return false;
+  }
+  return true;
 }
 
 std::uint32_t LowByte(std::int32_t value) {
@@ -41,7 +49,7 @@ void TQuorvel::SetDLLName(const std::string& name) {
 
   // Look up into a fresh table: a rejected library must never be driven.
   const TEntryPoints found = LookUpEntryPoints(LibraryHandle_);
-  if (!found.Init || !found.Write || !found.SetPosition) {
+  if (!HasRequired(found)) {
     // Nothing points into it, so it goes at once: otherwise the loader would hand the same
     // library back when its author chooses the corrected file again.
     platform::UnloadLibrary(LibraryHandle_);
@@ -78,9 +86,7 @@ bool TQuorvel::Init() {
   Reroute();
   if (!Opened_) return false;
 
-  SendContrast();
-  SendBrightness();
-  SendBackLight();
+  for (const DISPLAYDLL_Slot slot : ResentAfterInit) SendSetting(slot);
   PosX_ = -1;
   PosY_ = -1;
   CursorMoved_ = false;
@@ -121,6 +127,20 @@ void TQuorvel::SendBrightness() {
 void TQuorvel::SendBackLight() {
   if (auto entry = Guarded(EntryPoints_.SetBacklight))
     Call(DISPLAYDLL_SLOT_SetBacklight, entry, BackLight_ ? 1u : 0u);
+}
+
+void TQuorvel::SendSetting(DISPLAYDLL_Slot slot) {
+  switch (slot) {
+    case DISPLAYDLL_SLOT_SetContrast:
+      return SendContrast();
+    case DISPLAYDLL_SLOT_SetBrightness:
+      return SendBrightness();
+    case DISPLAYDLL_SLOT_SetBacklight:
+      return SendBackLight();
+    default:
+      // A row marked re-sent with no setting here: the component suite's re-sent test fails.
+      return;
+  }
 }
 
 void TQuorvel::SetPosX(std::int32_t value) {

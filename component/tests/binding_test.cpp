@@ -32,7 +32,8 @@ std::string BindingError(TQuorvel& lcd, const std::string& name) {
 
 int CountSlots(const TEntryPoints& slots) {
   int count = 0;
-#define QUORVEL_COUNT_SLOT(name, result, params) count += slots.name != nullptr;
+#define QUORVEL_COUNT_SLOT(name, result, params, presence, signature, resent) \
+  count += slots.name != nullptr;
   DISPLAYDLL_ENTRY_POINTS(QUORVEL_COUNT_SLOT)
 #undef QUORVEL_COUNT_SLOT
   return count;
@@ -80,7 +81,7 @@ TEST(Binding, EachSlotHoldsTheEntryPointOfItsOwnName) {
   TQuorvel lcd;
   lcd.SetDLLName(recorder.Path());
   const TEntryPoints& slots = lcd.EntryPoints();
-#define QUORVEL_CHECK_SLOT(name, result, params)                              \
+#define QUORVEL_CHECK_SLOT(name, result, params, presence, signature, resent) \
   EXPECT_EQ(reinterpret_cast<void*>(slots.name),                              \
             platform::FindEntryPoint(recorder.Handle(), "DISPLAYDLL_" #name)) \
       << #name;

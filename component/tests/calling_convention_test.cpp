@@ -21,16 +21,23 @@ TStackFaults Faults(const std::map<DISPLAYDLL_Slot, std::int32_t>& bytes) {
   return faults;
 }
 
-// What each entry point of a cdecl driver leaves: its arguments, 4 bytes a slot. Those without
-// arguments leave nothing, whatever their convention.
-const TStackFaults kCdeclFaults = Faults({{DISPLAYDLL_SLOT_Init, 16},
-                                          {DISPLAYDLL_SLOT_SetBacklight, 4},
-                                          {DISPLAYDLL_SLOT_SetContrast, 4},
-                                          {DISPLAYDLL_SLOT_SetBrightness, 4},
-                                          {DISPLAYDLL_SLOT_Write, 4},
-                                          {DISPLAYDLL_SLOT_SetPosition, 8},
-                                          {DISPLAYDLL_SLOT_CustomChar, 8},
-                                          {DISPLAYDLL_SLOT_CustomCharIndex, 4}});
+// What each entry point of a cdecl driver leaves: its arguments, as the contract's rows count
+// them. Those without arguments leave nothing, whatever their convention; those whose signature is
+// the driver's own are never called.
+const TStackFaults kCdeclFaults = [] {
+  TStackFaults faults{};
+  for (std::size_t slot = 0; slot < faults.size(); ++slot) {
+    faults[slot] = EntryPointRows[slot].Fixed ? EntryPointRows[slot].ArgumentBytes : 0;
+  }
+  return faults;
+}();
+// The rows' counts are the contract's: as a stdcall decoration shows them.
+static_assert(EntryPointRows[DISPLAYDLL_SLOT_Init].ArgumentBytes == 16);
+static_assert(EntryPointRows[DISPLAYDLL_SLOT_SetPosition].ArgumentBytes == 8);
+static_assert(EntryPointRows[DISPLAYDLL_SLOT_CustomChar].ArgumentBytes == 8);
+static_assert(EntryPointRows[DISPLAYDLL_SLOT_Write].ArgumentBytes == 4);
+static_assert(EntryPointRows[DISPLAYDLL_SLOT_DriverName].ArgumentBytes == 0);
+static_assert(EntryPointRows[DISPLAYDLL_SLOT_ReadKey].ArgumentBytes == -1);
 
 struct ConventionCase {
   const char* driver;

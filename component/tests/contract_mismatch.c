@@ -33,6 +33,15 @@ DISPLAYDLL_EXTERN_C DISPLAYDLL_EXPORT void __cdecl DISPLAYDLL_Write(const char* 
 DISPLAYDLL_EXTERN_C DISPLAYDLL_EXPORT void DISPLAYDLL_Write(const char* text) {
   (void)text;
 }
+#elif defined(OWN_SIGNATURE)
+/* The entry points whose signature is the driver's own are not declared: any definition goes. */
+DISPLAYDLL_API(uint32_t) DISPLAYDLL_ReadKey(void) {
+  return 0;
+}
+DISPLAYDLL_API(void) DISPLAYDLL_SetFan(int32_t index, uint32_t power) {
+  (void)index;
+  (void)power;
+}
 #else
 DISPLAYDLL_API(void) DISPLAYDLL_SetPosition(int32_t column, int32_t row) {
   (void)column;

@@ -14,6 +14,11 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
+// "Write" for DISPLAYDLL_Write, as the recorder logs it.
+std::string ShortName(const TEntryPointRow& row) {
+  return std::string(row.Name).substr(sizeof "DISPLAYDLL_" - 1);
+}
+
 // A component bound to one recording driver, with the binding's own calls cleared.
 class Operations : public ::testing::Test {
  protected:
@@ -225,11 +230,32 @@ TEST_F(Operations, NeverCallsTheUncalledEntryPoints) {
   lcd_.WriteAt(1, 1, "a");
   lcd_.CustomChar(1, TCustomCharRows{});
   lcd_.Done();
-  for (const std::string& call : recorder_.Calls()) {
-    EXPECT_EQ(call.rfind("ReadKey", 0), std::string::npos) << call;
-    EXPECT_EQ(call.rfind("SetGPO", 0), std::string::npos) << call;
-    EXPECT_EQ(call.rfind("SetFan", 0), std::string::npos) << call;
+  // Those whose signature is the driver's own (ReadKey, SetGPO, SetFan).
+  for (const TEntryPointRow& row : EntryPointRows) {
+    if (row.Fixed) continue;
+    const std::string name = ShortName(row);
+    for (const std::string& call : recorder_.Calls()) {
+      EXPECT_EQ(call.rfind(name + "(", 0), std::string::npos) << call;
+    }
   }
+}
+
+// Each setting its row marks re-sent follows a successful Init in its place, with the stored
+// value: a row marked so that the component has no setting for would be missing here.
+TEST_F(Operations, InitSendsEveryResentSettingInItsPlace) {
+  lcd_.SetContrast(7);
+  lcd_.SetBrightness(7);
+  lcd_.SetBackLight(false);
+  ASSERT_TRUE(lcd_.Init());
+  const std::vector<std::string> calls = recorder_.Calls();
+  ASSERT_GT(calls.size(), ResentAfterInit.size());
+  EXPECT_EQ(calls[0].rfind("Init(", 0), 0u) << calls[0];
+  for (std::size_t place = 0; place < ResentAfterInit.size(); ++place) {
+    const std::string& call = calls[place + 1];
+    EXPECT_EQ(call.rfind(ShortName(EntryPointRows[ResentAfterInit[place]]) + "(", 0), 0u) << call;
+    EXPECT_TRUE(call == "SetBacklight(0)" || call.ends_with("(7)")) << call;
+  }
+  EXPECT_EQ(calls[ResentAfterInit.size() + 1], "CustomCharIndex(1)");
 }
 
 TEST(CDriver, ADriverWrittenInCIsDrivenThroughTheSameContract) {

@@ -10,24 +10,18 @@
 #include "child_run.h"
 #include "driver_file.h"
 #include "quorvel/displaydll.h"
+#include "quorvel/entry_points.h"
 #include "verdicts.h"
 
 namespace quorvel::check {
 
 namespace {
 
-const std::vector<std::string>& EntryPointNames() {
-  static const std::vector<std::string> names = {
-#define QUORVEL_NAME(name, result, params) "DISPLAYDLL_" #name,
-      DISPLAYDLL_ENTRY_POINTS(QUORVEL_NAME)
-#undef QUORVEL_NAME
-  };
-  return names;
-}
-
-bool Required(const std::string& name) {
-  return name == "DISPLAYDLL_Init" || name == "DISPLAYDLL_Write" ||
-         name == "DISPLAYDLL_SetPosition";
+// The contract's row for an exported name, or null for a name that is not an entry point.
+const TEntryPointRow* RowNamed(const std::string& name) {
+  const auto found = std::find_if(EntryPointRows.begin(), EntryPointRows.end(),
+                                  [&](const TEntryPointRow& row) { return name == row.Name; });
+  return found == EntryPointRows.end() ? nullptr : &*found;
 }
 
 std::string Lower(std::string text) {
@@ -41,17 +35,18 @@ std::string Lower(std::string text) {
 CheckResult CheckEntryPoints(const std::map<std::string, bool>& slots, const ImageFacts& facts) {
   CheckResult result{"entry points", true, {}, {}};
   const std::vector<std::string>& exports = facts.exports;
-  for (const std::string& name : EntryPointNames()) {
+  for (const TEntryPointRow& row : EntryPointRows) {
+    const std::string name = row.Name;
     const auto found = slots.find(name);
     const bool exported = found != slots.end()
                               ? found->second
                               : std::binary_search(exports.begin(), exports.end(), name);
     std::string line = (exported ? "exported  " : "missing   ") + name;
-    if (Required(name)) line += "  (required)";
+    if (row.Required) line += "  (required)";
     if (!exported) {
       const std::string miss = NearMiss(name, exports);
       if (!miss.empty()) line += ": " + miss;
-      if (Required(name)) {
+      if (row.Required) {
         result.passed = false;
         if (result.fix.empty()) {
           result.fix = miss.empty() ? "export " + name + " (see quorvel/displaydll.h)"
@@ -75,16 +70,8 @@ bool Report::Passed() const {
 }
 
 int ContractArgumentBytes(const std::string& entry_point) {
-  static const std::map<std::string, int> bytes = {
-      {"DISPLAYDLL_Init", 16},       {"DISPLAYDLL_DriverName", 0},
-      {"DISPLAYDLL_Usage", 0},       {"DISPLAYDLL_DefaultParameters", 0},
-      {"DISPLAYDLL_Done", 0},        {"DISPLAYDLL_SetBacklight", 4},
-      {"DISPLAYDLL_SetContrast", 4}, {"DISPLAYDLL_SetBrightness", 4},
-      {"DISPLAYDLL_Write", 4},       {"DISPLAYDLL_SetPosition", 8},
-      {"DISPLAYDLL_CustomChar", 8},  {"DISPLAYDLL_CustomCharIndex", 4},
-  };
-  const auto found = bytes.find(entry_point);
-  return found == bytes.end() ? -1 : found->second;
+  const TEntryPointRow* row = RowNamed(entry_point);
+  return row ? row->ArgumentBytes : -1;
 }
 
 std::string NearMiss(const std::string& entry_point, const std::vector<std::string>& exports) {

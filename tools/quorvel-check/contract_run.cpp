@@ -91,7 +91,7 @@ int RunContract(const Options& options) {
   auto exported = [library](const char* name) {
     return platform::FindEntryPoint(library, name) != nullptr;
   };
-#define QUORVEL_REPORT_SLOT(name, result, params) \
+#define QUORVEL_REPORT_SLOT(name, result, params, presence, signature, resent) \
   Say(protocol::Slot(#name, exported("DISPLAYDLL_" #name)));
   DISPLAYDLL_ENTRY_POINTS(QUORVEL_REPORT_SLOT)
 #undef QUORVEL_REPORT_SLOT

@@ -15,21 +15,6 @@ std::string OneDecimal(long long tenths) {
   return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10);
 }
 
-// What a call gave back, where it gives anything.
-std::string ResultText(const TDriverCall& call) {
-  switch (call.Slot) {
-    case DISPLAYDLL_SLOT_Init:
-    case DISPLAYDLL_SLOT_CustomCharIndex:
-      return " = " + std::to_string(call.Result);
-    case DISPLAYDLL_SLOT_DriverName:
-    case DISPLAYDLL_SLOT_Usage:
-    case DISPLAYDLL_SLOT_DefaultParameters:
-      return " = " + LoggedText(reinterpret_cast<const char*>(call.Result));
-    default:
-      return {};
-  }
-}
-
 // The length of the UTF-8 sequence at `text[at]`, or 0 when none starts there (an overlong form,
 // a surrogate or a value past U+10FFFF counts as none).
 std::size_t Utf8SequenceLength(const std::string& text, std::size_t at) {

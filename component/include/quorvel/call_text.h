@@ -70,57 +70,93 @@ inline std::string LoggedText(const char* text) {
   return out + "\"";
 }
 
-// The call as a line without its result, e.g. Init(16, 2, "port=1") or CustomChar(1, [31, 0,
-// ...]): sizes, levels and the backlight unsigned, positions and numbers signed.
-inline std::string CallText(const TDriverCall& call) {
-  auto u = [&](std::size_t n) { return std::to_string(static_cast<std::uint32_t>(call.Args[n])); };
-  auto s = [&](std::size_t n) { return std::to_string(static_cast<std::int32_t>(call.Args[n])); };
-  auto text = [&](std::size_t n) {
-    return LoggedText(reinterpret_cast<const char*>(call.Args[n]));
-  };
-  switch (call.Slot) {
-    case DISPLAYDLL_SLOT_Init:
-      return "Init(" + u(0) + ", " + u(1) + ", " + text(2) + ")";
-    case DISPLAYDLL_SLOT_SetBacklight:
-      return "SetBacklight(" + u(0) + ")";
-    case DISPLAYDLL_SLOT_SetContrast:
-      return "SetContrast(" + u(0) + ")";
-    case DISPLAYDLL_SLOT_SetBrightness:
-      return "SetBrightness(" + u(0) + ")";
-    case DISPLAYDLL_SLOT_Write:
-      return "Write(" + text(0) + ")";
-    case DISPLAYDLL_SLOT_SetPosition:
-      return "SetPosition(" + s(0) + ", " + s(1) + ")";
-    case DISPLAYDLL_SLOT_CustomChar: {
-      std::string line = "CustomChar(" + s(0) + ", ";
-      const auto* rows = reinterpret_cast<const std::uint8_t*>(call.Args[1]);
-      if (!rows) return line + "null)";
+namespace detail {
+// Appends one argument as its parameter type says (see the rows in displaydll.h): sizes, levels
+// and the backlight unsigned, positions and numbers signed, texts quoted, a custom character's 8
+// rows listed; a flag the driver sets is left out.
+template <typename Param>
+void AppendArgument(std::string& line, bool& first, std::uintptr_t word) {
+  if constexpr (std::is_same_v<Param, std::uint8_t*>) {
+    return;
+  } else {
+    if (!first) line += ", ";
+    first = false;
+    if constexpr (std::is_same_v<Param, const char*>) {
+      line += LoggedText(reinterpret_cast<const char*>(word));
+    } else if constexpr (std::is_same_v<Param, const std::uint8_t*>) {
+      const auto* rows = reinterpret_cast<const std::uint8_t*>(word);
+      if (!rows) {
+        line += "null";
+        return;
+      }
       for (int i = 0; i < 8; ++i) {
         line += i ? ", " : "[";  // appended apart: GCC 12 at -O3 warns falsely on `"," + ...`
         line += std::to_string(rows[i]);
       }
-      return line + "])";
+      line += "]";
+    } else if constexpr (std::is_integral_v<Param> && std::is_signed_v<Param>) {
+      line += std::to_string(static_cast<std::int32_t>(word));
+    } else {
+      static_assert(std::is_integral_v<Param> && std::is_unsigned_v<Param>,
+                    "a parameter type the call text cannot show: give it a form here");
+      line += std::to_string(static_cast<std::uint32_t>(word));
     }
-    case DISPLAYDLL_SLOT_CustomCharIndex:
-      return "CustomCharIndex(" + s(0) + ")";
-    case DISPLAYDLL_SLOT_DriverName:
-      return "DriverName()";
-    case DISPLAYDLL_SLOT_Usage:
-      return "Usage()";
-    case DISPLAYDLL_SLOT_DefaultParameters:
-      return "DefaultParameters()";
-    case DISPLAYDLL_SLOT_Done:
-      return "Done()";
-    case DISPLAYDLL_SLOT_ReadKey:
-      return "ReadKey()";
-    case DISPLAYDLL_SLOT_SetGPO:
-      return "SetGPO()";
-    case DISPLAYDLL_SLOT_SetFan:
-      return "SetFan()";
+  }
+}
+
+template <typename Result, typename... Params>
+std::string CallTextOf(const char* name, Result(DISPLAYDLL_CALL*)(Params...),
+                       [[maybe_unused]] const TDriverCall& call) {
+  std::string line = std::string(name) + "(";
+  [[maybe_unused]] bool first = true;
+  std::size_t n = 0;
+  (AppendArgument<Params>(line, first, call.Args[n++]), ...);
+  return line + ")";
+}
+
+// What an entry point of this type gives back: a text, a number, the flag it sets, or nothing.
+template <typename Result, typename... Params>
+std::string ResultTextOf(Result(DISPLAYDLL_CALL*)(Params...),
+                         [[maybe_unused]] const TDriverCall& call) {
+  if constexpr (std::is_same_v<Result, const char*>) {
+    return " = " + LoggedText(reinterpret_cast<const char*>(call.Result));
+  } else if constexpr (!std::is_void_v<Result> || (std::is_same_v<Params, std::uint8_t*> || ...)) {
+    return " = " + std::to_string(call.Result);
+  } else {
+    return {};
+  }
+}
+}  // namespace detail
+
+// The call as a line without its result, e.g. Init(16, 2, "port=1") or CustomChar(1, [31, 0,
+// ...]): each argument as its parameter type in the contract's rows says.
+inline std::string CallText(const TDriverCall& call) {
+  switch (call.Slot) {
+#define QUORVEL_CALL_TEXT(name, result, params, presence, signature, resent) \
+  case DISPLAYDLL_SLOT_##name:                                               \
+    return detail::CallTextOf(#name, DISPLAYDLL_##name##_Fn{}, call);
+    DISPLAYDLL_ENTRY_POINTS(QUORVEL_CALL_TEXT)
+#undef QUORVEL_CALL_TEXT
     case DISPLAYDLL_SLOT_COUNT:
       break;
   }
   return "?(" + std::to_string(static_cast<int>(call.Slot)) + ")";
+}
+
+// What the call gave back as a log shows it after the call text: " = 1" for Init's success flag
+// and CustomCharIndex's code, " = " and the quoted text for the driver's texts; empty for the
+// entry points that give nothing back.
+inline std::string ResultText(const TDriverCall& call) {
+  switch (call.Slot) {
+#define QUORVEL_RESULT_TEXT(name, result, params, presence, signature, resent) \
+  case DISPLAYDLL_SLOT_##name:                                                 \
+    return detail::ResultTextOf(DISPLAYDLL_##name##_Fn{}, call);
+    DISPLAYDLL_ENTRY_POINTS(QUORVEL_RESULT_TEXT)
+#undef QUORVEL_RESULT_TEXT
+    case DISPLAYDLL_SLOT_COUNT:
+      break;
+  }
+  return {};
 }
 
 }  // namespace quorvel

@@ -3,9 +3,9 @@
  * calls it. Include this header when writing a driver; it compiles as C and as C++.
  *
  * A driver is a dynamic library (on Windows a 32-bit DLL) that exports the entry points below
- * under these exact, undecorated names. Only DISPLAYDLL_Init, DISPLAYDLL_Write and
- * DISPLAYDLL_SetPosition are required; the host never calls an entry point the driver does not
- * export, so leave out what your display cannot do.
+ * under these exact, undecorated names. Only those whose rows below say "required" must be
+ * exported; the host never calls an entry point the driver does not export, so leave out what
+ * your display cannot do.
  *
  * Calling convention: stdcall on 32-bit Windows (arguments pushed right to left, each in a
  * 32-bit stack slot, removed by the callee); the platform's standard convention elsewhere.
@@ -50,64 +50,84 @@
  *   DISPLAYDLL_API(void) DISPLAYDLL_Write(const char* text) { ... }            */
 #define DISPLAYDLL_API(result) DISPLAYDLL_EXTERN_C DISPLAYDLL_EXPORT result DISPLAYDLL_CALL
 
-/* The entry points in slot order: X(name, result, parameter list). */
-#define DISPLAYDLL_ENTRY_POINTS(X)                                                           \
-  X(Init, void, (uint32_t columns, uint32_t rows, const char* parameters, uint8_t* success)) \
-  X(DriverName, const char*, (void))                                                         \
-  X(Usage, const char*, (void))                                                              \
-  X(DefaultParameters, const char*, (void))                                                  \
-  X(Done, void, (void))                                                                      \
-  X(SetBacklight, void, (uint32_t on))                                                       \
-  X(SetContrast, void, (uint32_t level))                                                     \
-  X(SetBrightness, void, (uint32_t level))                                                   \
-  X(Write, void, (const char* text))                                                         \
-  X(SetPosition, void, (int32_t column, int32_t row))                                        \
-  X(CustomChar, void, (int32_t number, const uint8_t* rows))                                 \
-  X(ReadKey, void, (void))                                                                   \
-  X(SetGPO, void, (void))                                                                    \
-  X(SetFan, void, (void))                                                                    \
-  X(CustomCharIndex, uint8_t, (int32_t number))
-
+/* clang-format off */
 /*
- * What each entry point is told:
+ * The entry points, one row each, in slot order:
  *
- * DISPLAYDLL_Init(columns, rows, parameters, success)
- *   Open the display with the given size and parameter string (never null; "" when empty).
- *   *success is 0 on entry: set it non-zero when the display is ready.
- * DISPLAYDLL_DriverName(), DISPLAYDLL_Usage(), DISPLAYDLL_DefaultParameters()
- *   Texts shown to the person choosing a driver: its name, a description of the parameter
- *   string, and a parameter string that works. Read once, when the driver is chosen. May be null.
- * DISPLAYDLL_Done()
- *   Shut the display down. The host may call DISPLAYDLL_Init again later.
- * DISPLAYDLL_SetBacklight(on), DISPLAYDLL_SetContrast(level), DISPLAYDLL_SetBrightness(level)
- *   Settings, also sent right after a successful DISPLAYDLL_Init; a value may repeat.
- * DISPLAYDLL_Write(text)
- *   Show text at the cursor. The host does not move its idea of the cursor, and will position
- *   again before writing to the same place once more.
- * DISPLAYDLL_SetPosition(column, row)
- *   Move the cursor; 1-based, (1, 1) is the top-left cell.
- * DISPLAYDLL_CustomChar(number, rows)
- *   Load custom character number 1..8 from 8 bytes, top row first; in each byte bit 4 is the
- *   leftmost pixel and bit 0 the rightmost.
- * DISPLAYDLL_CustomCharIndex(number)
- *   The character code that shows custom character number 1..8 when written. Without this entry
- *   point the host uses 176, 158, 131, 132, 133, 134, 135, 136. A code of 0 cannot be written,
- *   since it ends the string.
- * DISPLAYDLL_ReadKey, DISPLAYDLL_SetGPO, DISPLAYDLL_SetFan
- *   Looked up but never called by the host; their signatures are the driver's own. The types
- *   below are placeholders that only name the slot.
+ *   X(name, result, (parameters), presence, signature, resent)
+ *
+ *   presence   required: a library without it is refused; optional: the host does without it.
+ *   signature  fixed: the contract fixes it, and this header declares it, so that a definition
+ *              that differs fails to compile; own: the driver's own, never called by the host
+ *              (the types below are placeholders that only name the slot).
+ *   resent     0, or the place in which the host sends this setting again right after each
+ *              successful Init (1 first).
+ *
+ * Each parameter is one 32-bit stack slot; the host derives from the parameter types the bytes
+ * an entry point's arguments take and how a call to it is written in a log, so the types say
+ * how an argument is shown: uint32_t unsigned, int32_t signed, const char* as a quoted text,
+ * const uint8_t* as the 8 bytes of a custom character, and uint8_t* (a flag the driver sets)
+ * not at all, its value after the call being the call's result.
+ *
+ * Adding an entry point: add its row at the end, so that no slot moves, with its rule above it.
+ * Its name, slot, types and declaration, the bytes of its arguments, how a call to it and its
+ * result are written, the required check, the settings re-sent after Init and the checker's
+ * listing all follow from the row. Written by hand remain what the host does with it (an
+ * operation of TQuorvel, and for a re-sent setting its case in TQuorvel::SendSetting), the
+ * recording test driver's definition of it, and what the virtual display makes of it.
  */
+#define DISPLAYDLL_ENTRY_POINTS(X)                                                               \
+  /* Open the display with the given size and parameter string (never null; "" when empty).      \
+   * *success is 0 on entry: set it non-zero when the display is ready. */                       \
+  X(Init, void, (uint32_t columns, uint32_t rows, const char* parameters, uint8_t* success),     \
+    required, fixed, 0)                                                                          \
+  /* Texts shown to the person choosing a driver: its name, a description of the parameter       \
+   * string, and a parameter string that works. Read once, when the driver is chosen. May be     \
+   * null. */                                                                                    \
+  X(DriverName, const char*, (void), optional, fixed, 0)                                         \
+  X(Usage, const char*, (void), optional, fixed, 0)                                              \
+  X(DefaultParameters, const char*, (void), optional, fixed, 0)                                  \
+  /* Shut the display down. The host may call DISPLAYDLL_Init again later. */                    \
+  X(Done, void, (void), optional, fixed, 0)                                                      \
+  /* Settings, also sent right after a successful DISPLAYDLL_Init (contrast, brightness, then    \
+   * the backlight); a value may repeat. The backlight is 0 or 1. */                             \
+  X(SetBacklight, void, (uint32_t on), optional, fixed, 3)                                       \
+  X(SetContrast, void, (uint32_t level), optional, fixed, 1)                                     \
+  X(SetBrightness, void, (uint32_t level), optional, fixed, 2)                                   \
+  /* Show text at the cursor. The host does not move its idea of the cursor, and will position   \
+   * again before writing to the same place once more. */                                        \
+  X(Write, void, (const char* text), required, fixed, 0)                                         \
+  /* Move the cursor; 1-based, (1, 1) is the top-left cell. */                                   \
+  X(SetPosition, void, (int32_t column, int32_t row), required, fixed, 0)                        \
+  /* Load custom character number 1..8 from 8 bytes, top row first; in each byte bit 4 is the    \
+   * leftmost pixel and bit 0 the rightmost. */                                                  \
+  X(CustomChar, void, (int32_t number, const uint8_t* rows), optional, fixed, 0)                 \
+  /* Looked up but never called by the host. */                                                  \
+  X(ReadKey, void, (void), optional, own, 0)                                                     \
+  X(SetGPO, void, (void), optional, own, 0)                                                      \
+  X(SetFan, void, (void), optional, own, 0)                                                      \
+  /* The character code that shows custom character number 1..8 when written. Without this       \
+   * entry point the host uses 176, 158, 131, 132, 133, 134, 135, 136. A code of 0 cannot be     \
+   * written, since it ends the string. */                                                       \
+  X(CustomCharIndex, uint8_t, (int32_t number), optional, fixed, 0)
+/* clang-format on */
 
-#define DISPLAYDLL_DECLARE_TYPE(name, result, params) \
+#define DISPLAYDLL_DECLARE_TYPE(name, result, params, presence, signature, resent) \
   typedef result(DISPLAYDLL_CALL* DISPLAYDLL_##name##_Fn) params;
 DISPLAYDLL_ENTRY_POINTS(DISPLAYDLL_DECLARE_TYPE)
 #undef DISPLAYDLL_DECLARE_TYPE
 
 /* The entry points' own types, for declaring them. */
-#define DISPLAYDLL_DECLARE_FUNCTION_TYPE(name, result, params) \
+#define DISPLAYDLL_DECLARE_FUNCTION_TYPE(name, result, params, presence, signature, resent) \
   typedef result DISPLAYDLL_CALL DISPLAYDLL_##name##_Type params;
 DISPLAYDLL_ENTRY_POINTS(DISPLAYDLL_DECLARE_FUNCTION_TYPE)
 #undef DISPLAYDLL_DECLARE_FUNCTION_TYPE
+
+/* The rules of a row as numbers, e.g. DISPLAYDLL_REQUIRED_##presence is 1 for a required one. */
+#define DISPLAYDLL_REQUIRED_required 1
+#define DISPLAYDLL_REQUIRED_optional 0
+#define DISPLAYDLL_FIXED_fixed 1
+#define DISPLAYDLL_FIXED_own 0
 
 /* Declarations of the entry points whose signatures the contract fixes, so that a definition
  * that differs (a wider or missing parameter, a missing DISPLAYDLL_CALL, no extern "C") fails to
@@ -115,25 +135,20 @@ DISPLAYDLL_ENTRY_POINTS(DISPLAYDLL_DECLARE_FUNCTION_TYPE)
  * DISPLAYDLL_SetFan are not declared. Define DISPLAYDLL_NO_PROTOTYPES before including this
  * header to leave the declarations out. */
 #ifndef DISPLAYDLL_NO_PROTOTYPES
-#define DISPLAYDLL_DECLARE(name) \
+#define DISPLAYDLL_DECLARE_fixed(name) \
   DISPLAYDLL_EXTERN_C DISPLAYDLL_EXPORT DISPLAYDLL_##name##_Type DISPLAYDLL_##name;
-DISPLAYDLL_DECLARE(Init)
-DISPLAYDLL_DECLARE(DriverName)
-DISPLAYDLL_DECLARE(Usage)
-DISPLAYDLL_DECLARE(DefaultParameters)
-DISPLAYDLL_DECLARE(Done)
-DISPLAYDLL_DECLARE(SetBacklight)
-DISPLAYDLL_DECLARE(SetContrast)
-DISPLAYDLL_DECLARE(SetBrightness)
-DISPLAYDLL_DECLARE(Write)
-DISPLAYDLL_DECLARE(SetPosition)
-DISPLAYDLL_DECLARE(CustomChar)
-DISPLAYDLL_DECLARE(CustomCharIndex)
+#define DISPLAYDLL_DECLARE_own(name)
+#define DISPLAYDLL_DECLARE(name, result, params, presence, signature, resent) \
+  DISPLAYDLL_DECLARE_##signature(name)
+DISPLAYDLL_ENTRY_POINTS(DISPLAYDLL_DECLARE)
 #undef DISPLAYDLL_DECLARE
+#undef DISPLAYDLL_DECLARE_own
+#undef DISPLAYDLL_DECLARE_fixed
 #endif
 
 /* Slot numbers, in the order above. */
-#define DISPLAYDLL_DECLARE_SLOT(name, result, params) DISPLAYDLL_SLOT_##name,
+#define DISPLAYDLL_DECLARE_SLOT(name, result, params, presence, signature, resent) \
+  DISPLAYDLL_SLOT_##name,
 enum DISPLAYDLL_Slot { DISPLAYDLL_ENTRY_POINTS(DISPLAYDLL_DECLARE_SLOT) DISPLAYDLL_SLOT_COUNT };
 #undef DISPLAYDLL_DECLARE_SLOT
 

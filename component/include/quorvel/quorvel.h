@@ -24,11 +24,12 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
-#include <tuple>
+#include <type_traits>
 
 #include "quorvel/call_text.h"
 #include "quorvel/displaydll.h"
 #include "quorvel/driver_call.h"
+#include "quorvel/entry_points.h"
 #include "quorvel/platform.h"
 
 namespace quorvel {
@@ -41,16 +42,24 @@ class EQuorvelException : public std::runtime_error {
 
 // One address per contract slot, null where the driver lacks the entry point.
 struct TEntryPoints {
-#define QUORVEL_DECLARE_SLOT(name, result, params) DISPLAYDLL_##name##_Fn name = nullptr;
+#define QUORVEL_DECLARE_SLOT(name, result, params, presence, signature, resent) \
+  DISPLAYDLL_##name##_Fn name = nullptr;
   DISPLAYDLL_ENTRY_POINTS(QUORVEL_DECLARE_SLOT)
 #undef QUORVEL_DECLARE_SLOT
-};
 
-// Full exported names by slot, e.g. EntryPointNames[DISPLAYDLL_SLOT_Write] is "DISPLAYDLL_Write".
-inline constexpr std::array<const char*, DISPLAYDLL_SLOT_COUNT> EntryPointNames = {
-#define QUORVEL_SLOT_NAME(name, result, params) "DISPLAYDLL_" #name,
-    DISPLAYDLL_ENTRY_POINTS(QUORVEL_SLOT_NAME)
-#undef QUORVEL_SLOT_NAME
+  // The driver exports the entry point in `slot`.
+  bool Has(DISPLAYDLL_Slot slot) const {
+    switch (slot) {
+#define QUORVEL_HAS_SLOT(name, result, params, presence, signature, resent) \
+  case DISPLAYDLL_SLOT_##name:                                              \
+    return name != nullptr;
+      DISPLAYDLL_ENTRY_POINTS(QUORVEL_HAS_SLOT)
+#undef QUORVEL_HAS_SLOT
+      case DISPLAYDLL_SLOT_COUNT:
+        break;
+    }
+    return false;
+  }
 };
 
 // A driver call that did not leave the stack pointer where a stdcall entry point leaves it.
@@ -70,6 +79,18 @@ using TCustomCharRows = std::array<std::uint8_t, 8>;
 inline constexpr TCharCodes DefaultCharCodes = {176, 158, 131, 132, 133, 134, 135, 136};
 
 namespace detail {
+// The flag a driver sets (a uint8_t* argument, as Init's success), or null where there is none.
+template <typename... Params>
+const std::uint8_t* FlagArgument(Params... args) {
+  const std::uint8_t* flag = nullptr;
+  const auto take = [&flag](auto arg) {
+    if constexpr (std::is_same_v<decltype(arg), std::uint8_t*>) flag = arg;
+  };
+  (take(args), ...);
+  static_cast<void>(take);  // an entry point without arguments
+  return flag;
+}
+
 // Positions and numbers are 32-bit at the driver; +1 wraps as such a value rather than
 // overflowing.
 constexpr std::int32_t OneBased(std::int32_t value) {
@@ -218,11 +239,8 @@ class TQuorvel {
       record.Result = reinterpret_cast<std::uintptr_t>(result.Value);
     } else if constexpr (!std::is_void_v<Result>) {
       record.Result = result.Value;
-    } else if (slot == DISPLAYDLL_SLOT_Init) {
-      if constexpr (sizeof...(Params) == 4) {
-        const std::uint8_t* success = std::get<3>(std::tuple<Params...>(args...));
-        record.Result = *success;
-      }
+    } else if (const std::uint8_t* flag = detail::FlagArgument(args...)) {
+      record.Result = *flag;  // what the driver set it to, e.g. Init's success
     }
     Observer_->DriverCalled(record);
     if constexpr (!std::is_void_v<Result>) return result.Value;
@@ -239,6 +257,8 @@ class TQuorvel {
   void SendContrast();
   void SendBrightness();
   void SendBackLight();
+  // Sends the setting whose entry point is in `slot` (one of ResentAfterInit).
+  void SendSetting(DISPLAYDLL_Slot slot);
 
   TEntryPoints EntryPoints_;
   std::string DLLName_;

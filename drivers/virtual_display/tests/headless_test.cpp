@@ -57,7 +57,7 @@ TEST(VirtualDisplayWithoutQt, WithoutADisplayInitReportsFailure) {
   }
   // Every entry point is exported.
   const quorvel::TEntryPoints& slots = lcd.EntryPoints();
-#define QUORVEL_EXPECT_SLOT(name, result, params) \
+#define QUORVEL_EXPECT_SLOT(name, result, params, presence, signature, resent) \
   EXPECT_NE(reinterpret_cast<void*>(slots.name), nullptr) << #name;
   DISPLAYDLL_ENTRY_POINTS(QUORVEL_EXPECT_SLOT)
 #undef QUORVEL_EXPECT_SLOT

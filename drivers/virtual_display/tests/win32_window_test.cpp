@@ -97,7 +97,7 @@ TEST_F(VirtualDisplayWin32, TypicalRunShowsTheExpectedDotsAndLogLines) {
   EXPECT_EQ(lcd_.DriverNameText(), "Quorvel virtual display");
   // Every entry point is exported under its undecorated name.
   const TEntryPoints& slots = lcd_.EntryPoints();
-#define QUORVEL_EXPECT_SLOT(name, result, params) \
+#define QUORVEL_EXPECT_SLOT(name, result, params, presence, signature, resent) \
   EXPECT_NE(reinterpret_cast<void*>(slots.name), nullptr) << #name;
   DISPLAYDLL_ENTRY_POINTS(QUORVEL_EXPECT_SLOT)
 #undef QUORVEL_EXPECT_SLOT
