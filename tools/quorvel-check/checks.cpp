@@ -48,6 +48,7 @@ CheckResult CheckEntryPoints(const std::map<std::string, bool>& slots, const Ima
       if (!miss.empty()) line += ": " + miss;
       if (row.Required) {
         result.passed = false;
+        if (result.failure.empty()) result.failure = line;
         if (result.fix.empty()) {
           result.fix = miss.empty() ? "export " + name + " (see quorvel/displaydll.h)"
                                     : miss.substr(miss.rfind("; ") + 2);

@@ -3,6 +3,7 @@
 
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "options.h"
@@ -12,10 +13,18 @@ namespace quorvel::check {
 struct ImageFacts;
 
 struct CheckResult {
+  CheckResult() = default;
+  CheckResult(std::string check_name, bool check_passed, std::vector<std::string> found = {},
+              std::string mend = {})
+      : name(std::move(check_name)),
+        passed(check_passed),
+        details(std::move(found)),
+        fix(std::move(mend)) {}
   std::string name;
   bool passed = true;
   std::vector<std::string> details;  // what was found, a line each
   std::string fix;                   // for a failure: how to mend it, one line
+  std::string failure;               // for a failure: what went wrong, one line (the first fault)
 };
 
 struct SlowCall {

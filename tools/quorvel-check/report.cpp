@@ -73,6 +73,12 @@ std::string Xml(const std::string& text) {
   return out;
 }
 
+// A failure's headline: what went wrong, in one line.
+std::string Headline(const CheckResult& check) {
+  if (!check.failure.empty()) return check.failure;
+  return check.details.empty() ? check.name + " failed" : check.details.front();
+}
+
 }  // namespace
 
 std::string TextReport(const Report& report) {
@@ -131,7 +137,10 @@ std::string JunitReport(const Report& report, double seconds) {
     std::string details;
     for (const std::string& line : check.details) details += line + "\n";
     if (!check.passed) {
-      out += "    <failure message=\"" + Xml(check.fix) + "\">" + Xml(details) + "</failure>\n";
+      // CI systems show the message as the headline; the details and the fix follow it.
+      if (!check.fix.empty()) details += "fix: " + check.fix + "\n";
+      out +=
+          "    <failure message=\"" + Xml(Headline(check)) + "\">" + Xml(details) + "</failure>\n";
     } else {
       out += "    <system-out>" + Xml(details) + "</system-out>\n";
     }

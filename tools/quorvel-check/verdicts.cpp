@@ -23,6 +23,7 @@ std::string Ellipsized(const std::string& call) {
 void Fail(CheckResult& check, const std::string& found, const std::string& fix) {
   check.passed = false;
   check.details.push_back(found);
+  if (check.failure.empty()) check.failure = found;
   if (check.fix.empty()) check.fix = fix;
 }
 
@@ -101,6 +102,7 @@ CheckResult JudgeTexts(const Transcript& t) {
     if (control) {
       line += ", with bytes below 32";
       result.passed = false;
+      if (result.failure.empty()) result.failure = line + ": " + value;
       result.fix = "the texts are shown in the window's labels: leave control characters out";
     }
     result.details.push_back(line + ": " + value);

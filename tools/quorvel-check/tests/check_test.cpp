@@ -243,8 +243,12 @@ TEST(Checker, JsonAndJunitReports) {
   EXPECT_NE(xml.find("<testsuite name=\"quorvel-check\" tests=\"5\" failures=\"1\""),
             std::string::npos)
       << xml;
-  EXPECT_NE(xml.find("<failure message=\"debug that entry point with those arguments\">"),
-            std::string::npos);
+  EXPECT_NE(xml.find("<failure message=\"crashed in Init(16, 2, &quot;&quot;) (call 3)"),
+            std::string::npos)
+      << xml;
+  EXPECT_NE(xml.find("fix: debug that entry point with those arguments\n</failure>"),
+            std::string::npos)
+      << xml;
 }
 
 struct NearMissCase {

@@ -11,6 +11,7 @@
 #include "binary_image.h"
 #include "child_protocol.h"
 #include "child_run.h"
+#include "report.h"
 #include "verdicts.h"
 
 namespace quorvel::check {
@@ -365,6 +366,61 @@ TEST(Verdicts, WithoutARunTheHeadersAreAllThereIs) {
     EXPECT_TRUE(report.checks[1].passed) << Joined(report.checks[1]);
   }
 }
+
+// The reports as they are read: a row per way a finding shows, in the form a reader takes it
+// from (a person the text, a CI system the JUnit XML, a tool the JSON).
+enum class Form { Text, Json, Junit };
+
+struct ReportCase {
+  const char* what;
+  Lines lines;
+  Hang hang;
+  ChildProcess::Ending ending;
+  Form form;
+  const char* says;      // a phrase of the report
+  const char* not_says;  // a phrase it must not hold; empty: none
+};
+
+void PrintTo(const ReportCase& c, std::ostream* out) {
+  *out << c.what;
+}
+
+class Reports : public ::testing::TestWithParam<ReportCase> {};
+
+TEST_P(Reports, ReadAsTheyMean) {
+  const ReportCase& c = GetParam();
+  Report report;
+  report.driver = "d.so";
+  report.checks.push_back({"file", true, {"ELF 64-bit x86-64 shared library, 100 bytes"}, {}});
+  JudgeRun(TestOptions(), ImageFacts{}, Record(c.lines, c.hang, c.ending), report);
+  const std::string text = c.form == Form::Text   ? TextReport(report)
+                           : c.form == Form::Json ? JsonReport(report)
+                                                  : JunitReport(report, 1.5);
+  EXPECT_NE(text.find(c.says), std::string::npos) << text;
+  if (*c.not_says) {
+    EXPECT_EQ(text.find(c.not_says), std::string::npos) << text;
+  }
+}
+
+const ReportCase kReports[] = {
+    // A CI system's headline is the failure's message: what went wrong, not how to mend it.
+    {"JunitMessageIsTheFailure", With(Bound(), {"init 1", "call 3 SetPosition(0, 0)"}), Hang::None,
+     kSegfault, Form::Junit,
+     "<failure message=\"crashed in SetPosition(0, 0) (call 3): the process killed by signal 11 "
+     "(Segmentation fault)\">",
+     "message=\"debug"},
+    {"JunitFixInTheFailuresText", With(Bound(), {"init 1", "call 3 SetPosition(0, 0)"}), Hang::None,
+     kSegfault, Form::Junit,
+     "(Segmentation fault)\nfix: debug that entry point with those arguments\n</failure>", ""},
+    // A check whose first detail is not its fault still heads with the fault.
+    {"JunitMessageOfAFaultAfterItsCount", Complete({"code 9 0"}), Hang::None, kExitedCleanly,
+     Form::Junit, "<failure message=\"custom character 9 shows as code 0, which ends a text", ""},
+};
+
+INSTANTIATE_TEST_SUITE_P(Records, Reports, ::testing::ValuesIn(kReports),
+                         [](const ::testing::TestParamInfo<ReportCase>& param) {
+                           return std::string(param.param.what);
+                         });
 
 }  // namespace
 }  // namespace quorvel::check
