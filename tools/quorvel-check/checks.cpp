@@ -124,7 +124,7 @@ Report RunChecks(const Options& options) {
   report.trouble = verdict.trouble;
   if (!verdict.usable) return report;
   if (options.inspect_only || !verdict.check.passed) {
-    JudgeWithoutRun(options, verdict.check, facts, report);
+    JudgeWithoutRun(options, facts, report);
   } else {
     JudgeRun(options, facts, RunChild(options), report);
   }

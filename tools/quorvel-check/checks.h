@@ -25,6 +25,7 @@ struct CheckResult {
   std::vector<std::string> details;  // what was found, a line each
   std::string fix;                   // for a failure: how to mend it, one line
   std::string failure;               // for a failure: what went wrong, one line (the first fault)
+  bool skipped = false;              // it did not run (details: why): neither passed nor failed
 };
 
 struct SlowCall {

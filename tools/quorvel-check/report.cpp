@@ -6,10 +6,37 @@ namespace quorvel::check {
 
 namespace {
 
-int Failed(const Report& report) {
+struct Counts {
+  int passed = 0;
   int failed = 0;
-  for (const CheckResult& check : report.checks) failed += check.passed ? 0 : 1;
-  return failed;
+  int skipped = 0;
+};
+
+// A skipped check counts in neither the passes nor the failures.
+Counts Count(const Report& report) {
+  Counts counts;
+  for (const CheckResult& check : report.checks) {
+    ++(check.skipped ? counts.skipped : check.passed ? counts.passed : counts.failed);
+  }
+  return counts;
+}
+
+// The checks that passed, or that were skipped: "file, entry points".
+std::string Names(const Report& report, bool skipped) {
+  std::string names;
+  for (const CheckResult& check : report.checks) {
+    if (check.skipped != skipped || !check.passed) continue;
+    names += (names.empty() ? "" : ", ") + check.name;
+  }
+  return names;
+}
+
+// What the summary can say: with a check skipped and none failed, only what was checked.
+std::string Verdict(const Report& report, const Counts& counts) {
+  if (counts.failed) return "the driver does not meet the contract";
+  if (!counts.skipped) return "the driver meets the contract";
+  return "no fault in what was checked (" + Names(report, false) +
+         "); not checked: " + Names(report, true);
 }
 
 std::string Milliseconds(double value) {
@@ -84,7 +111,7 @@ std::string Headline(const CheckResult& check) {
 std::string TextReport(const Report& report) {
   std::string out = "Checking " + report.driver + "\n";
   for (const CheckResult& check : report.checks) {
-    out += (check.passed ? "[pass] " : "[FAIL] ") + check.name + "\n";
+    out += (check.skipped ? "[skip] " : check.passed ? "[pass] " : "[FAIL] ") + check.name + "\n";
     for (const std::string& line : check.details) out += "       " + line + "\n";
     if (!check.passed && !check.fix.empty()) out += "       fix: " + check.fix + "\n";
   }
@@ -95,11 +122,10 @@ std::string TextReport(const Report& report) {
     }
     out += "\n";
   }
-  const int failed = Failed(report);
-  out += std::to_string(report.checks.size() - static_cast<size_t>(failed)) + " passed, " +
-         std::to_string(failed) + " failed: " +
-         (failed ? "the driver does not meet the contract" : "the driver meets the contract") +
-         "\n";
+  const Counts counts = Count(report);
+  out += std::to_string(counts.passed) + " passed, " + std::to_string(counts.failed) + " failed";
+  if (counts.skipped) out += ", " + std::to_string(counts.skipped) + " skipped";
+  out += ": " + Verdict(report, counts) + "\n";
   return out;
 }
 
@@ -108,14 +134,21 @@ std::string JsonReport(const Report& report) {
                     ", \"passed\": " + (report.Passed() ? "true" : "false") + ", \"checks\": [";
   for (size_t i = 0; i < report.checks.size(); ++i) {
     const CheckResult& check = report.checks[i];
-    out += std::string(i ? ", " : "") + "{\"name\": " + Json(check.name) +
-           ", \"passed\": " + (check.passed ? "true" : "false") + ", \"details\": [";
+    const char* status = check.skipped ? "skipped" : check.passed ? "passed" : "failed";
+    out += std::string(i ? ", " : "") + "{\"name\": " + Json(check.name) + ", \"passed\": " +
+           (check.skipped  ? "null"
+            : check.passed ? "true"
+                           : "false") +
+           ", \"status\": \"" + status + "\", \"details\": [";
     for (size_t j = 0; j < check.details.size(); ++j) {
       out += (j ? ", " : "") + Json(check.details[j]);
     }
     out += "], \"fix\": " + (check.passed ? std::string("null") : Json(check.fix)) + "}";
   }
-  out += "], \"slowest\": [";
+  const Counts counts = Count(report);
+  out += "], \"counts\": {\"passed\": " + std::to_string(counts.passed) +
+         ", \"failed\": " + std::to_string(counts.failed) +
+         ", \"skipped\": " + std::to_string(counts.skipped) + "}, \"slowest\": [";
   for (size_t i = 0; i < report.slowest.size(); ++i) {
     char ms[32];
     std::snprintf(ms, sizeof ms, "%.3f", report.slowest[i].milliseconds);
@@ -129,14 +162,18 @@ std::string JunitReport(const Report& report, double seconds) {
   char time[32];
   std::snprintf(time, sizeof time, "%.3f", seconds);
   std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+  const Counts counts = Count(report);
   out += "<testsuite name=\"quorvel-check\" tests=\"" + std::to_string(report.checks.size()) +
-         "\" failures=\"" + std::to_string(Failed(report)) + "\" time=\"" + time + "\">\n";
+         "\" failures=\"" + std::to_string(counts.failed) + "\" skipped=\"" +
+         std::to_string(counts.skipped) + "\" time=\"" + time + "\">\n";
   for (const CheckResult& check : report.checks) {
     out += "  <testcase classname=\"" + Xml(report.driver) + "\" name=\"" + Xml(check.name) +
            "\" time=\"0\">\n";
     std::string details;
     for (const std::string& line : check.details) details += line + "\n";
-    if (!check.passed) {
+    if (check.skipped) {
+      out += "    <skipped message=\"" + Xml(Headline(check)) + "\"/>\n";
+    } else if (!check.passed) {
       // CI systems show the message as the headline; the details and the fix follow it.
       if (!check.fix.empty()) details += "fix: " + check.fix + "\n";
       out +=

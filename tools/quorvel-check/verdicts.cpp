@@ -22,9 +22,17 @@ std::string Ellipsized(const std::string& call) {
 // Fails `check` with what was found and, unless an earlier failure named one, the fix.
 void Fail(CheckResult& check, const std::string& found, const std::string& fix) {
   check.passed = false;
+  check.skipped = false;
   check.details.push_back(found);
   if (check.failure.empty()) check.failure = found;
   if (check.fix.empty()) check.fix = fix;
+}
+
+// A check that did not run, and why.
+CheckResult Skipped(const std::string& name, const std::string& why) {
+  CheckResult check{name, true, {why}};
+  check.skipped = true;
+  return check;
 }
 
 // What the headers say of a file that was read whole; passes when it can be a driver here.
@@ -88,6 +96,7 @@ CheckResult JudgeLoading(const ChildRun& run, const std::string& entry_points_fi
 }
 
 CheckResult JudgeTexts(const Transcript& t) {
+  if (t.texts.empty()) return Skipped("texts", "not read: the driver could not be bound");
   CheckResult result{"texts", true, {}, {}};
   for (const auto& [name, value] : t.texts) {
     if (value == "missing" || value == "null") {
@@ -107,7 +116,6 @@ CheckResult JudgeTexts(const Transcript& t) {
     }
     result.details.push_back(line + ": " + value);
   }
-  if (t.texts.empty()) result.details.push_back("not read: the driver could not be bound");
   return result;
 }
 
@@ -212,14 +220,15 @@ void JudgeExit(const Options& options, const ChildRun& run, CheckResult& result)
        "runs when the host ends");
 }
 
-CheckResult JudgeContractRun(const Options& options, const ChildRun& run,
-                             const CheckResult& loading) {
+CheckResult JudgeContractRun(const Options& options, const ChildRun& run) {
   const Transcript& t = run.transcript;
   CheckResult result{"contract run", true, {}, {}};
   if (JudgeBrokenRun(options, run, result)) {
     // Where it broke is the finding.
   } else if (!t.loaded || !t.init_reported) {
-    Fail(result, "not run: the driver could not be bound", loading.fix);
+    // Loading tells why: the run that could not be made is no second failure.
+    result.skipped = true;
+    result.details.push_back("not run: the driver could not be bound");
   } else if (!t.opened) {
     Fail(result,
          "Init left the success flag at 0 with size " + std::to_string(options.columns) + "x" +
@@ -280,15 +289,14 @@ FileVerdict JudgeFile(const std::string& path, const DriverFile& file, const Ima
   return verdict;
 }
 
-void JudgeWithoutRun(const Options& options, const CheckResult& file_check, const ImageFacts& facts,
-                     Report& report) {
+void JudgeWithoutRun(const Options& options, const ImageFacts& facts, Report& report) {
   // Nothing of the file is run: what its headers say is all there is to go on.
-  CheckResult loading{"loading", file_check.passed, {}, {}};
-  loading.details.push_back(options.inspect_only ? "not tried (--inspect)"
-                                                 : "not tried: the file cannot be a driver");
-  if (!options.inspect_only) loading.fix = file_check.fix;
-  report.checks.push_back(loading);
+  // The checks that need it run are skipped: the file check alone says what is wrong.
+  const std::string why = options.inspect_only ? " (--inspect)" : ": the file cannot be a driver";
+  report.checks.push_back(Skipped("loading", "not tried" + why));
   report.checks.push_back(CheckEntryPoints({}, facts));
+  report.checks.push_back(Skipped("texts", "not read" + why));
+  report.checks.push_back(Skipped("contract run", "not run" + why));
 }
 
 void JudgeRun(const Options& options, const ImageFacts& facts, const ChildRun& run,
@@ -314,7 +322,7 @@ void JudgeRun(const Options& options, const ImageFacts& facts, const ChildRun& r
   report.checks.push_back(loading);
   report.checks.push_back(entry_points);
   report.checks.push_back(JudgeTexts(t));
-  report.checks.push_back(JudgeContractRun(options, run, loading));
+  report.checks.push_back(JudgeContractRun(options, run));
   report.slowest = Slowest(t);
 }
 

@@ -28,10 +28,9 @@ struct FileVerdict {
 FileVerdict JudgeFile(const std::string& path, const DriverFile& file, const ImageFacts& facts,
                       const ImageFacts& host);
 
-// With nothing of the file run (--inspect, or a file that cannot be a driver): the "loading"
-// and "entry points" checks from its headers alone, after the file check `file_check`.
-void JudgeWithoutRun(const Options& options, const CheckResult& file_check, const ImageFacts& facts,
-                     Report& report);
+// With nothing of the file run (--inspect, or a file that cannot be a driver): the "entry points"
+// check from its headers alone; loading, the texts and the contract run skipped.
+void JudgeWithoutRun(const Options& options, const ImageFacts& facts, Report& report);
 
 // Everything the child's run shows: the "loading", "entry points", "texts" and "contract run"
 // checks and the slowest calls, or the trouble when the tool could not run its own child.

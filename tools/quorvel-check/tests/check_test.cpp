@@ -226,8 +226,14 @@ TEST(Checker, InspectCallsNothingInTheDriver) {
   // A driver that would crash if run passes when only looked at.
   const Outcome outcome = RunChecker({"--inspect", DriverPath("faulty_crash_init")});
   EXPECT_EQ(outcome.status, 0) << outcome.output;
-  EXPECT_NE(outcome.output.find("not tried (--inspect)"), std::string::npos);
-  EXPECT_EQ(outcome.output.find("contract run"), std::string::npos);
+  EXPECT_NE(outcome.output.find("[skip] loading\n       not tried (--inspect)"), std::string::npos);
+  EXPECT_NE(outcome.output.find("[skip] contract run\n       not run (--inspect)"),
+            std::string::npos);
+  // It says what was checked, not that the driver meets the contract.
+  EXPECT_NE(outcome.output.find("2 passed, 0 failed, 3 skipped: no fault in what was checked "
+                                "(file, entry points); not checked: loading, texts, contract run"),
+            std::string::npos);
+  EXPECT_EQ(outcome.output.find("meets the contract"), std::string::npos);
 }
 
 TEST(Checker, JsonAndJunitReports) {

@@ -271,9 +271,9 @@ const VerdictCase kVerdicts[] = {
      Hang::None,
      kExitedCleanly,
      "contract run",
-     false,
+     true,
      "not run: the driver could not be bound",
-     "make the library loadable"},
+     ""},
     {"InitFailed", With(Bound(), {"init 0", "end"}), Hang::None, kExitedCleanly, "contract run",
      false, "Init left the success flag at 0 with size 16x2", "set *success to a non-zero value"},
     {"Passed", Complete(), Hang::None, kExitedCleanly, "contract run", true,
@@ -351,19 +351,23 @@ TEST(Verdicts, TheSlowestThreeCallsSlowestFirstAndShortened) {
 TEST(Verdicts, WithoutARunTheHeadersAreAllThereIs) {
   ImageFacts facts;
   facts.exports = {"DISPLAYDLL_Init", "DISPLAYDLL_SetPosition", "DISPLAYDLL_Write"};
-  const CheckResult failed_file{"file", false, {"a program"}, "build it as a library"};
   for (const bool inspect : {true, false}) {
     Options options = TestOptions();
     options.inspect_only = inspect;
     Report report;
-    JudgeWithoutRun(options, inspect ? CheckResult{"file", true, {}, {}} : failed_file, facts,
-                    report);
-    ASSERT_EQ(report.checks.size(), 2u);
-    EXPECT_EQ(report.checks[0].passed, inspect);
+    JudgeWithoutRun(options, facts, report);
+    // Loading, the texts and the contract run did not run: skipped, neither passed nor failed.
+    ASSERT_EQ(report.checks.size(), 4u);
+    for (const size_t skipped : {0u, 2u, 3u}) {
+      EXPECT_TRUE(report.checks[skipped].skipped) << report.checks[skipped].name;
+      EXPECT_EQ(report.checks[skipped].fix, "");
+    }
     EXPECT_EQ(report.checks[0].details.at(0),
               inspect ? "not tried (--inspect)" : "not tried: the file cannot be a driver");
-    EXPECT_EQ(report.checks[0].fix, inspect ? "" : "build it as a library");
+    EXPECT_EQ(report.checks[3].details.at(0),
+              inspect ? "not run (--inspect)" : "not run: the file cannot be a driver");
     EXPECT_TRUE(report.checks[1].passed) << Joined(report.checks[1]);
+    EXPECT_FALSE(report.checks[1].skipped);
   }
 }
 
@@ -384,6 +388,9 @@ struct ReportCase {
 void PrintTo(const ReportCase& c, std::ostream* out) {
   *out << c.what;
 }
+
+// A library the system refused to load.
+const Lines kRefused = {"hello", "load fail Could not load dll\tno such file", "end"};
 
 class Reports : public ::testing::TestWithParam<ReportCase> {};
 
@@ -415,6 +422,21 @@ const ReportCase kReports[] = {
     // A check whose first detail is not its fault still heads with the fault.
     {"JunitMessageOfAFaultAfterItsCount", Complete({"code 9 0"}), Hang::None, kExitedCleanly,
      Form::Junit, "<failure message=\"custom character 9 shows as code 0, which ends a text", ""},
+    // A check that did not run is skipped, and counts in neither the passes nor the failures.
+    {"TextsNotReadAreSkipped", kRefused, Hang::None, kExitedCleanly, Form::Text,
+     "[skip] texts\n       not read: the driver could not be bound", "[pass] texts"},
+    {"ContractRunNotRunIsSkipped", kRefused, Hang::None, kExitedCleanly, Form::Text,
+     "[skip] contract run\n       not run: the driver could not be bound", "[FAIL] contract run"},
+    {"SkippedCountInNeither", kRefused, Hang::None, kExitedCleanly, Form::Text,
+     "1 passed, 2 failed, 2 skipped: the driver does not meet the contract", ""},
+    {"JsonSkipped", kRefused, Hang::None, kExitedCleanly, Form::Json,
+     "{\"name\": \"texts\", \"passed\": null, \"status\": \"skipped\"", ""},
+    {"JsonCounts", kRefused, Hang::None, kExitedCleanly, Form::Json,
+     "\"counts\": {\"passed\": 1, \"failed\": 2, \"skipped\": 2}", ""},
+    {"JunitSkipped", kRefused, Hang::None, kExitedCleanly, Form::Junit,
+     "<skipped message=\"not read: the driver could not be bound\"/>", ""},
+    {"JunitSkippedCount", kRefused, Hang::None, kExitedCleanly, Form::Junit,
+     "tests=\"5\" failures=\"2\" skipped=\"2\"", ""},
 };
 
 INSTANTIATE_TEST_SUITE_P(Records, Reports, ::testing::ValuesIn(kReports),
