@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <chrono>
 #include <map>
 #include <string_view>
 
@@ -113,20 +114,41 @@ std::string NearMiss(const std::string& entry_point, const std::vector<std::stri
   return {};
 }
 
+namespace {
+
+double SecondsSince(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+}  // namespace
+
 Report RunChecks(const Options& options) {
   Report report;
   report.driver = options.driver;
+  auto start = std::chrono::steady_clock::now();
   const DriverFile file = ReadDriverFile(options.driver, kLargestDriver);
   const ImageFacts facts =
       file.outcome == DriverFile::Outcome::Read ? ReadImage(file.bytes) : ImageFacts{};
-  const FileVerdict verdict = JudgeFile(options.driver, file, facts, HostImage());
+  FileVerdict verdict = JudgeFile(options.driver, file, facts, HostImage());
+  verdict.check.seconds = SecondsSince(start);
   report.checks.push_back(verdict.check);
   report.trouble = verdict.trouble;
-  if (!verdict.usable) return report;
-  if (options.inspect_only || !verdict.check.passed) {
+  if (!verdict.trouble.empty()) return report;
+  if (!verdict.usable) {
+    JudgeNothingRead(report);
+  } else if (options.inspect_only || !verdict.check.passed) {
     JudgeWithoutRun(options, facts, report);
   } else {
-    JudgeRun(options, facts, RunChild(options), report);
+    start = std::chrono::steady_clock::now();
+    const ChildRun run = RunChild(options);
+    const double run_seconds = SecondsSince(start);
+    JudgeRun(options, facts, run, report);
+    // The run is the contract run's, but for the time loading took (JudgeRun measured it).
+    double loading = 0;
+    for (CheckResult& check : report.checks) {
+      if (check.name == "loading") loading = check.seconds;
+      if (check.name == "contract run") check.seconds = std::max(0.0, run_seconds - loading);
+    }
   }
   return report;
 }

@@ -26,6 +26,7 @@ struct CheckResult {
   std::string fix;                   // for a failure: how to mend it, one line
   std::string failure;               // for a failure: what went wrong, one line (the first fault)
   bool skipped = false;              // it did not run (details: why): neither passed nor failed
+  double seconds = 0;                // how long it took
 };
 
 struct SlowCall {

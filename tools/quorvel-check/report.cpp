@@ -1,5 +1,6 @@
 #include "report.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace quorvel::check {
@@ -106,6 +107,23 @@ std::string Headline(const CheckResult& check) {
   return check.details.empty() ? check.name + " failed" : check.details.front();
 }
 
+std::string Seconds(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.6f", value);
+  return text;
+}
+
+// CI readers split a class name on its dots into packages: the file's name without its
+// extension, its other dots as underscores (its path is the suite's name).
+std::string ClassName(const std::string& path) {
+  const size_t slash = path.find_last_of("/\\");
+  std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  const size_t dot = name.rfind('.');
+  if (dot != std::string::npos && dot > 0) name.resize(dot);
+  std::replace(name.begin(), name.end(), '.', '_');
+  return name.empty() ? "driver" : name;
+}
+
 }  // namespace
 
 std::string TextReport(const Report& report) {
@@ -159,16 +177,16 @@ std::string JsonReport(const Report& report) {
 }
 
 std::string JunitReport(const Report& report, double seconds) {
-  char time[32];
-  std::snprintf(time, sizeof time, "%.3f", seconds);
+  const std::string time = Seconds(seconds);
+  const std::string classname = ClassName(report.driver);
   std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
   const Counts counts = Count(report);
-  out += "<testsuite name=\"quorvel-check\" tests=\"" + std::to_string(report.checks.size()) +
-         "\" failures=\"" + std::to_string(counts.failed) + "\" skipped=\"" +
-         std::to_string(counts.skipped) + "\" time=\"" + time + "\">\n";
+  out += "<testsuite name=\"quorvel-check " + Xml(report.driver) + "\" tests=\"" +
+         std::to_string(report.checks.size()) + "\" failures=\"" + std::to_string(counts.failed) +
+         "\" skipped=\"" + std::to_string(counts.skipped) + "\" time=\"" + time + "\">\n";
   for (const CheckResult& check : report.checks) {
-    out += "  <testcase classname=\"" + Xml(report.driver) + "\" name=\"" + Xml(check.name) +
-           "\" time=\"0\">\n";
+    out += "  <testcase classname=\"" + Xml(classname) + "\" name=\"" + Xml(check.name) +
+           "\" time=\"" + Seconds(check.seconds) + "\">\n";
     std::string details;
     for (const std::string& line : check.details) details += line + "\n";
     if (check.skipped) {

@@ -299,6 +299,12 @@ void JudgeWithoutRun(const Options& options, const ImageFacts& facts, Report& re
   report.checks.push_back(Skipped("contract run", "not run" + why));
 }
 
+void JudgeNothingRead(Report& report) {
+  for (const char* name : {"loading", "entry points", "texts", "contract run"}) {
+    report.checks.push_back(Skipped(name, "not made: the file cannot be read as a library"));
+  }
+}
+
 void JudgeRun(const Options& options, const ImageFacts& facts, const ChildRun& run,
               Report& report) {
   const Transcript& t = run.transcript;
@@ -318,7 +324,12 @@ void JudgeRun(const Options& options, const ImageFacts& facts, const ChildRun& r
     return;
   }
   const CheckResult entry_points = CheckEntryPoints(t.slots, facts);
-  const CheckResult loading = JudgeLoading(run, entry_points.fix);
+  CheckResult loading = JudgeLoading(run, entry_points.fix);
+  // Binding takes as long as the driver's calls before Init (the texts it reads).
+  for (const SlowCall& call : t.timings) {
+    if (call.call.rfind("Init(", 0) == 0) break;
+    loading.seconds += call.milliseconds / 1000.0;
+  }
   report.checks.push_back(loading);
   report.checks.push_back(entry_points);
   report.checks.push_back(JudgeTexts(t));

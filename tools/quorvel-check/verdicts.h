@@ -32,6 +32,9 @@ FileVerdict JudgeFile(const std::string& path, const DriverFile& file, const Ima
 // check from its headers alone; loading, the texts and the contract run skipped.
 void JudgeWithoutRun(const Options& options, const ImageFacts& facts, Report& report);
 
+// With the file not read as a library at all: every check after the file check skipped.
+void JudgeNothingRead(Report& report);
+
 // Everything the child's run shows: the "loading", "entry points", "texts" and "contract run"
 // checks and the slowest calls, or the trouble when the tool could not run its own child.
 void JudgeRun(const Options& options, const ImageFacts& facts, const ChildRun& run, Report& report);

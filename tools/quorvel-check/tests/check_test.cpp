@@ -167,6 +167,9 @@ TEST_P(NotADriverFile, FailsTheFileCheckWithoutWaiting) {
   EXPECT_EQ(block.rfind("[FAIL] file", 0), 0u);
   EXPECT_NE(block.find(GetParam().found), std::string::npos);
   EXPECT_NE(block.find("fix: give the path of the driver's library file"), std::string::npos);
+  // The same checks are always reported, so that a CI's history lines up.
+  EXPECT_NE(outcome.output.find("1 failed, 4 skipped"), std::string::npos);
+  EXPECT_NE(outcome.output.find("[skip] contract run"), std::string::npos);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -246,7 +249,7 @@ TEST(Checker, JsonAndJunitReports) {
   EXPECT_NE(json.output.find("{\"name\": \"contract run\", \"passed\": false"), std::string::npos);
   std::ifstream file(junit);
   const std::string xml((std::istreambuf_iterator<char>(file)), {});
-  EXPECT_NE(xml.find("<testsuite name=\"quorvel-check\" tests=\"5\" failures=\"1\""),
+  EXPECT_NE(xml.find("faulty_crash_init.dll\" tests=\"5\" failures=\"1\" skipped=\"0\""),
             std::string::npos)
       << xml;
   EXPECT_NE(xml.find("<failure message=\"crashed in Init(16, 2, &quot;&quot;) (call 3)"),
@@ -255,6 +258,10 @@ TEST(Checker, JsonAndJunitReports) {
   EXPECT_NE(xml.find("fix: debug that entry point with those arguments\n</failure>"),
             std::string::npos)
       << xml;
+  // The run took time: its test case says how long.
+  const size_t run = xml.find("name=\"contract run\" time=\"");
+  ASSERT_NE(run, std::string::npos) << xml;
+  EXPECT_GT(std::stod(xml.substr(run + 27)), 0.0) << xml;
 }
 
 struct NearMissCase {

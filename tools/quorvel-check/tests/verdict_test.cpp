@@ -397,7 +397,7 @@ class Reports : public ::testing::TestWithParam<ReportCase> {};
 TEST_P(Reports, ReadAsTheyMean) {
   const ReportCase& c = GetParam();
   Report report;
-  report.driver = "d.so";
+  report.driver = "dir/d.v2.so";
   report.checks.push_back({"file", true, {"ELF 64-bit x86-64 shared library, 100 bytes"}, {}});
   JudgeRun(TestOptions(), ImageFacts{}, Record(c.lines, c.hang, c.ending), report);
   const std::string text = c.form == Form::Text   ? TextReport(report)
@@ -437,6 +437,14 @@ const ReportCase kReports[] = {
      "<skipped message=\"not read: the driver could not be bound\"/>", ""},
     {"JunitSkippedCount", kRefused, Hang::None, kExitedCleanly, Form::Junit,
      "tests=\"5\" failures=\"2\" skipped=\"2\"", ""},
+    // CI readers split class names on dots: the path is the suite's name.
+    {"JunitClassNameWithoutDots", Complete(), Hang::None, kExitedCleanly, Form::Junit,
+     "<testcase classname=\"d_v2\" name=\"file\"", "classname=\"dir/d.v2.so\""},
+    {"JunitSuiteNamedByThePath", Complete(), Hang::None, kExitedCleanly, Form::Junit,
+     "<testsuite name=\"quorvel-check dir/d.v2.so\"", ""},
+    // Loading takes as long as the driver's calls while it is bound (DriverName, 12 us here).
+    {"JunitEachCaseItsTime", Complete(), Hang::None, kExitedCleanly, Form::Junit,
+     "name=\"loading\" time=\"0.000012\"", ""},
 };
 
 INSTANTIATE_TEST_SUITE_P(Records, Reports, ::testing::ValuesIn(kReports),
