@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "quorvel/platform.h"
+
 namespace quorvel::check {
 
 namespace {
@@ -46,13 +48,44 @@ std::string Milliseconds(double value) {
   return text;
 }
 
-// Valid JSON whatever the bytes: anything outside printable ASCII as \u00XX (bytes are read as
-// Latin-1, as the driver's texts are shown).
+// The length of the UTF-8 sequence at `text[at]`, or 0 when none starts there (an overlong form,
+// a surrogate or a value past U+10FFFF counts as none).
+size_t Utf8Length(const std::string& text, size_t at) {
+  const auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
+  const unsigned char lead = byte(at);
+  size_t length = 0;
+  unsigned char low = 0x80;
+  unsigned char high = 0xBF;  // the second byte's range
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    if (lead == 0xE0) low = 0xA0;
+    if (lead == 0xED) high = 0x9F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    if (lead == 0xF0) low = 0x90;
+    if (lead == 0xF4) high = 0x8F;
+  } else {
+    return 0;
+  }
+  if (at + length > text.size() || byte(at + 1) < low || byte(at + 1) > high) return 0;
+  for (size_t i = 2; i < length; ++i) {
+    if (byte(at + i) < 0x80 || byte(at + i) > 0xBF) return 0;
+  }
+  return length;
+}
+
+// Valid JSON whatever the bytes: UTF-8 as it is, any other byte outside printable ASCII as
+// \u00XX (read as Latin-1, as the driver's texts are shown).
 std::string Json(const std::string& text) {
   std::string out = "\"";
-  for (char byte : text) {
-    const auto c = static_cast<unsigned char>(byte);
-    if (c == '"' || c == '\\') {
+  for (size_t i = 0; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (const size_t length = c >= 0x80 ? Utf8Length(text, i) : 0) {
+      out.append(text, i, length);
+      i += length - 1;
+    } else if (c == '"' || c == '\\') {
       out += '\\';
       out += static_cast<char>(c);
     } else if (c >= 32 && c < 127) {
@@ -67,11 +100,16 @@ std::string Json(const std::string& text) {
 }
 
 // Well-formed XML whatever the bytes: markup characters as entities, control bytes (which XML
-// does not allow) as "?", the rest as character references.
+// does not allow) as "?", UTF-8 as it is, any other byte as a character reference (Latin-1).
 std::string Xml(const std::string& text) {
   std::string out;
-  for (char byte : text) {
-    const auto c = static_cast<unsigned char>(byte);
+  for (size_t i = 0; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (const size_t length = c >= 0x80 ? Utf8Length(text, i) : 0) {
+      out.append(text, i, length);
+      i += length - 1;
+      continue;
+    }
     switch (c) {
       case '&':
         out += "&amp;";
@@ -148,7 +186,7 @@ std::string TextReport(const Report& report) {
 }
 
 std::string JsonReport(const Report& report) {
-  std::string out = "{\"driver\": " + Json(report.driver) +
+  std::string out = "{\"driver\": " + Json(platform::NativeToUtf8(report.driver)) +
                     ", \"passed\": " + (report.Passed() ? "true" : "false") + ", \"checks\": [";
   for (size_t i = 0; i < report.checks.size(); ++i) {
     const CheckResult& check = report.checks[i];
@@ -178,10 +216,12 @@ std::string JsonReport(const Report& report) {
 
 std::string JunitReport(const Report& report, double seconds) {
   const std::string time = Seconds(seconds);
-  const std::string classname = ClassName(report.driver);
+  // The reports are UTF-8, the path as the system spells names.
+  const std::string driver = platform::NativeToUtf8(report.driver);
+  const std::string classname = ClassName(driver);
   std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
   const Counts counts = Count(report);
-  out += "<testsuite name=\"quorvel-check " + Xml(report.driver) + "\" tests=\"" +
+  out += "<testsuite name=\"quorvel-check " + Xml(driver) + "\" tests=\"" +
          std::to_string(report.checks.size()) + "\" failures=\"" + std::to_string(counts.failed) +
          "\" skipped=\"" + std::to_string(counts.skipped) + "\" time=\"" + time + "\">\n";
   for (const CheckResult& check : report.checks) {

@@ -264,6 +264,22 @@ TEST(Checker, JsonAndJunitReports) {
   EXPECT_GT(std::stod(xml.substr(run + 27)), 0.0) << xml;
 }
 
+// A driver's file name in UTF-8 (é, given to the checker as the system names it) is kept as it
+// is in the JSON and JUnit reports, which are UTF-8, however the system spells names.
+TEST(Checker, UnicodeFileNamesStayAsTheyAre) {
+  TempDir dir;
+  const std::filesystem::path driver = dir.Path() / std::filesystem::path(u8"\u00e9t\u00e9.dll");
+  std::filesystem::copy_file(DriverPath("faulty_ok"), driver);
+  const std::string junit = (dir.Path() / "report.xml").string();
+  const Outcome json = RunChecker({"--json", "--junit", junit, NativeName(driver)});
+  EXPECT_EQ(json.status, 0) << json.output;
+  EXPECT_NE(json.output.find("\xC3\xA9t\xC3\xA9.dll\""), std::string::npos) << json.output;
+  std::ifstream file(junit, std::ios::binary);
+  const std::string xml((std::istreambuf_iterator<char>(file)), {});
+  EXPECT_NE(xml.find("classname=\"\xC3\xA9t\xC3\xA9\""), std::string::npos) << xml;
+  EXPECT_NE(xml.find("\xC3\xA9t\xC3\xA9.dll\" tests=\"5\""), std::string::npos) << xml;
+}
+
 struct NearMissCase {
   const char* entry_point;
   std::vector<std::string> exports;

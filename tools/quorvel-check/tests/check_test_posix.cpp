@@ -27,6 +27,10 @@ std::vector<FileCase> SystemFiles() {
   return {{"Pe64", Pe64Library, "a Windows DLL"}};
 }
 
+std::string NativeName(const std::filesystem::path& path) {
+  return path.string();
+}
+
 NamedPipe::NamedPipe(const testing::TempDir& dir) : path_((dir.Path() / "x.dll").string()) {
   made_ = ::mkfifo(path_.c_str(), 0600) == 0;
 }

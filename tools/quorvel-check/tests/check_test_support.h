@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,10 @@ std::vector<FileCase> SystemFiles();
 // the PE DLL is another platform's.
 std::vector<std::uint8_t> Elf64Library();
 std::vector<std::uint8_t> Pe64Library();
+
+// A path as this system's narrow names spell it (the ANSI code page on Windows), as the checker
+// takes it on its command line.
+std::string NativeName(const std::filesystem::path& path);
 
 // A named pipe of this system's own, for as long as the object lives (a FIFO in `dir`
 // elsewhere, one in the pipe namespace on Windows).

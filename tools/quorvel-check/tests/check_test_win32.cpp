@@ -5,6 +5,7 @@
 #include <string>
 
 #include "check_test_support.h"
+#include "win_text.h"
 
 namespace quorvel::check {
 
@@ -28,6 +29,10 @@ std::vector<FileCase> SystemFiles() {
       {"Pe64", Pe64Library, "PE 64-bit x86-64 DLL"},
       {"Pe64Machine", Pe64Library, "built for another machine than this program"},
   };
+}
+
+std::string NativeName(const std::filesystem::path& path) {
+  return win32::ToAnsi(path.wstring());
 }
 
 NamedPipe::NamedPipe(const testing::TempDir&)

@@ -452,5 +452,16 @@ INSTANTIATE_TEST_SUITE_P(Records, Reports, ::testing::ValuesIn(kReports),
                            return std::string(param.param.what);
                          });
 
+// Reports are UTF-8: a name's valid UTF-8 is kept as it is; a byte that is none is read as
+// Latin-1, so that the report stays valid whatever the bytes.
+TEST(Reports, KeepUtf8AndReadOtherBytesAsLatin1) {
+  Report report;
+  report.checks.push_back({"texts", false, {"Usage: \xC3\xA9 and \xE9"}, "fix it"});
+  EXPECT_NE(JsonReport(report).find("\"Usage: \xC3\xA9 and \\u00E9\""), std::string::npos)
+      << JsonReport(report);
+  EXPECT_NE(JunitReport(report, 0).find("Usage: \xC3\xA9 and &#233;"), std::string::npos)
+      << JunitReport(report, 0);
+}
+
 }  // namespace
 }  // namespace quorvel::check
