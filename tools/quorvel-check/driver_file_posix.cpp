@@ -31,6 +31,10 @@ DriverFile ReadDriverFile(const std::string& path, std::uintmax_t largest) {
   if (::stat(path.c_str(), &info) != 0) {
     if (errno == ENOENT || errno == ENOTDIR) {
       file.outcome = DriverFile::Outcome::Missing;
+    } else if (errno == ELOOP) {
+      // Like a dangling link, it leads to no file: a finding, not the tool's trouble.
+      file.outcome = DriverFile::Outcome::NotRegular;
+      file.kind = "a loop of symbolic links";
     } else {
       file.reason = std::strerror(errno);
     }

@@ -58,11 +58,15 @@ int main(int argc, char* argv[]) {
   if (!report.trouble.empty()) return Trouble(report.trouble);
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  // The report first: a JUnit file that cannot be written must not lose it.
+  std::cout << (options.json ? JsonReport(report) : TextReport(report)) << std::flush;
   if (!options.junit.empty()) {
     std::ofstream file(options.junit, std::ios::binary);
     file << JunitReport(report, seconds);
-    if (!file) return Trouble("could not write " + options.junit);
+    file.close();
+    if (!file)
+      return Trouble("the checks were made, but the JUnit report could not be written to " +
+                     options.junit);
   }
-  std::cout << (options.json ? JsonReport(report) : TextReport(report));
   return report.Passed() ? 0 : 1;
 }

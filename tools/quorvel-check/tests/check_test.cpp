@@ -280,6 +280,18 @@ TEST(Checker, UnicodeFileNamesStayAsTheyAre) {
   EXPECT_NE(xml.find("\xC3\xA9t\xC3\xA9.dll\" tests=\"5\""), std::string::npos) << xml;
 }
 
+// A JUnit file that cannot be written is the tool's trouble (exit status 2), but the report is
+// still given.
+TEST(Checker, AnUnwritableJunitFileLosesNotTheReport) {
+  TempDir dir;
+  const std::string junit = (dir.Path() / "no-such-folder" / "report.xml").string();
+  const Outcome outcome = RunChecker({"--junit", junit, DriverPath("faulty_ok")});
+  EXPECT_EQ(outcome.status, 2);
+  EXPECT_NE(outcome.output.find("5 passed, 0 failed: the driver meets the contract"),
+            std::string::npos)
+      << outcome.output;
+}
+
 struct NearMissCase {
   const char* entry_point;
   std::vector<std::string> exports;

@@ -145,6 +145,24 @@ TEST(Checker, AFileItMayNotReadIsTrouble) {
   EXPECT_EQ(RunChecker({locked}).status, 2);
 }
 
+// A symbolic link that leads nowhere, dangling or in a loop, is a failed file check.
+TEST(Checker, ALinkThatLeadsNowhereFailsTheFileCheck) {
+  TempDir dir;
+  const std::filesystem::path dangling = dir.Path() / "dangling.dll";
+  const std::filesystem::path loop = dir.Path() / "loop.dll";
+  std::filesystem::create_symlink(dir.Path() / "gone.dll", dangling);
+  std::filesystem::create_symlink(loop, loop);
+  for (const auto& [path, found] :
+       {std::pair{dangling, "no file named "}, std::pair{loop, "a loop of symbolic links"}}) {
+    const Outcome outcome = RunChecker({path.string()});
+    SCOPED_TRACE(outcome.output);
+    EXPECT_EQ(outcome.status, 1);
+    const std::string block = CheckBlock(outcome.output, "file");
+    EXPECT_EQ(block.rfind("[FAIL] file", 0), 0u);
+    EXPECT_NE(block.find(found), std::string::npos);
+  }
+}
+
 // A program that runs but never says hello.
 INSTANTIATE_TEST_SUITE_P(SystemPrograms, ChildThatIsNotTheChecker, ::testing::Values("/bin/true"));
 
