@@ -325,6 +325,12 @@ void JudgeRun(const Options& options, const ImageFacts& facts, const ChildRun& r
   }
   const CheckResult entry_points = CheckEntryPoints(t.slots, facts);
   CheckResult loading = JudgeLoading(run, entry_points.fix);
+  if (!t.loaded && t.load_message.rfind("Wrong dll file", 0) == 0 && !entry_points.passed) {
+    // Refused for the entry point that check already fails: one fault, counted where it is.
+    loading = Skipped("loading", "not bound: an entry point is missing (see entry points)");
+    loading.details.push_back("the component says: " +
+                              t.load_message.substr(0, t.load_message.find('\t')));
+  }
   // Binding takes as long as the driver's calls before Init (the texts it reads).
   for (const SlowCall& call : t.timings) {
     if (call.call.rfind("Init(", 0) == 0) break;

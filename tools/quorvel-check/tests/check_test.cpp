@@ -280,6 +280,15 @@ TEST(Checker, UnicodeFileNamesStayAsTheyAre) {
   EXPECT_NE(xml.find("\xC3\xA9t\xC3\xA9.dll\" tests=\"5\""), std::string::npos) << xml;
 }
 
+// A missing required entry point is one failure, where it is: not also loading's or the run's.
+TEST(Checker, AMissingEntryPointCountsOnce) {
+  const Outcome outcome = RunChecker({DriverPath("rec_no_setposition")});
+  EXPECT_EQ(outcome.status, 1);
+  EXPECT_NE(outcome.output.find("[skip] loading"), std::string::npos) << outcome.output;
+  EXPECT_NE(outcome.output.find("1 passed, 1 failed, 3 skipped"), std::string::npos)
+      << outcome.output;
+}
+
 // A JUnit file that cannot be written is the tool's trouble (exit status 2), but the report is
 // still given.
 TEST(Checker, AnUnwritableJunitFileLosesNotTheReport) {

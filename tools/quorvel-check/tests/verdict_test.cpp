@@ -166,9 +166,9 @@ const VerdictCase kVerdicts[] = {
      Hang::None,
      kExitedCleanly,
      "loading",
-     false,
-     "Wrong dll file",
-     "export DISPLAYDLL_Init"},
+     true,
+     "the component says: Wrong dll file",
+     ""},
     {"NonsenseWhileLoading",
      {"hello", "call 1 DriverName()", "scribble"},
      Hang::None,
@@ -392,6 +392,14 @@ void PrintTo(const ReportCase& c, std::ostream* out) {
 // A library the system refused to load.
 const Lines kRefused = {"hello", "load fail Could not load dll\tno such file", "end"};
 
+// A library the component refused for want of DISPLAYDLL_Init.
+const Lines kMissingInit = {"hello",
+                            "load fail Wrong dll file: no DISPLAYDLL_Init\t",
+                            "slot Init 0",
+                            "slot Write 1",
+                            "slot SetPosition 1",
+                            "end"};
+
 class Reports : public ::testing::TestWithParam<ReportCase> {};
 
 TEST_P(Reports, ReadAsTheyMean) {
@@ -442,6 +450,12 @@ const ReportCase kReports[] = {
      "<testcase classname=\"d_v2\" name=\"file\"", "classname=\"dir/d.v2.so\""},
     {"JunitSuiteNamedByThePath", Complete(), Hang::None, kExitedCleanly, Form::Junit,
      "<testsuite name=\"quorvel-check dir/d.v2.so\"", ""},
+    // A missing entry point is the entry points check's failure alone, however much it stops.
+    {"OneMissingEntryPointCountsOnce", kMissingInit, Hang::None, kExitedCleanly, Form::Text,
+     "1 passed, 1 failed, 3 skipped", ""},
+    {"RefusedForAMissingEntryPointSkipsLoading", kMissingInit, Hang::None, kExitedCleanly,
+     Form::Text, "[skip] loading\n       not bound: an entry point is missing (see entry points)",
+     "[FAIL] loading"},
     // Loading takes as long as the driver's calls while it is bound (DriverName, 12 us here).
     {"JunitEachCaseItsTime", Complete(), Hang::None, kExitedCleanly, Form::Junit,
      "name=\"loading\" time=\"0.000012\"", ""},
