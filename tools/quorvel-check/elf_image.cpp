@@ -108,8 +108,10 @@ const ImageFormat kElfFormat = {
     .program_word = "file",
     .foreign_library = "a Linux library",
     .loaded_here = "on Linux the program loads ELF shared libraries",
-    .build_here = "build the driver for Linux, e.g. with gcc -shared -fPIC",
     .build_for_machine = "build it for this machine's architecture",
+    .check_there =
+        "check a Linux driver with the Linux quorvel-check (a driver for Windows is "
+        "built as a 32-bit x86 DLL)",
 };
 
 }  // namespace quorvel::check

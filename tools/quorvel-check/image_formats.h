@@ -24,11 +24,12 @@ struct ImageFormat {
   const char* program_word;  // "file": what a file of the format that is no library is called
   // Given where the program loads another format: what the file is ("a Windows DLL")...
   const char* foreign_library;
-  // ... and, for the format the program loads, what it loads and how to build one.
+  // ... and, for the format the program loads, what it loads.
   const char* loaded_here;  // "on Linux the program loads ELF shared libraries"
-  const char* build_here;   // "build the driver for Linux, e.g. with gcc -shared -fPIC"
   // For the format the program loads: how to build a driver for the program's own machine.
   const char* build_for_machine;
+  // Given where the program loads another format: which checker checks a driver of this one.
+  const char* check_there;
 };
 
 extern const ImageFormat kElfFormat;

@@ -158,8 +158,10 @@ const ImageFormat kPeFormat = {
     .program_word = "program",
     .foreign_library = "a Windows DLL",
     .loaded_here = "the Windows program loads Windows DLLs",
-    .build_here = "build the driver for Windows, e.g. with i686-w64-mingw32-gcc -shared",
     .build_for_machine = "build it as a 32-bit x86 DLL (i686-w64-mingw32-gcc, or MSVC for x86)",
+    .check_there =
+        "check a Windows driver with quorvel-check.exe, on Windows or under wine "
+        "(wine quorvel-check.exe DRIVER.dll)",
 };
 
 }  // namespace quorvel::check

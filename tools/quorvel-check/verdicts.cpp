@@ -35,6 +35,14 @@ CheckResult Skipped(const std::string& name, const std::string& why) {
   return check;
 }
 
+// "a PE 32-bit x86 DLL", "an ELF 64-bit x86-64 shared library".
+std::string WithArticle(const ImageFacts& facts) {
+  const std::string described = Describe(facts);
+  const std::string name = facts.format->name;
+  return described.rfind(name, 0) == 0 ? facts.format->article + described.substr(name.size())
+                                       : described;
+}
+
 // What the headers say of a file that was read whole; passes when it can be a driver here.
 void JudgeHeaders(const ImageFacts& facts, const ImageFacts& host, CheckResult& result) {
   if (facts.truncated) {
@@ -47,9 +55,10 @@ void JudgeHeaders(const ImageFacts& facts, const ImageFacts& host, CheckResult& 
          "build the driver again: its headers are damaged");
   } else if (facts.format != host.format) {
     Fail(result, std::string(facts.format->foreign_library) + ": " + host.format->loaded_here,
-         host.format->build_here);
+         facts.format->check_there);
   } else if (facts.bits != host.bits || facts.machine != host.machine) {
-    Fail(result, "built for another machine than this program (" + Describe(host) + ")",
+    Fail(result,
+         "built as " + WithArticle(facts) + "; this program can load only " + WithArticle(host),
          host.format->build_for_machine);
   } else if (!facts.library) {
     Fail(result, "a program, not a library", "build the driver as a shared library (-shared)");

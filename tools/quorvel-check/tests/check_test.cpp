@@ -120,12 +120,12 @@ TEST_P(NotADriver, FailsTheFileCheckWithItsOwnMessage) {
   const std::string block = CheckBlock(outcome.output, "file");
   EXPECT_EQ(block.rfind("[FAIL] file", 0), 0u);
   EXPECT_NE(block.find(GetParam().found), std::string::npos);
-  EXPECT_NE(block.find("fix: "), std::string::npos);
+  EXPECT_NE(block.find(std::string("fix: ") + GetParam().fix), std::string::npos);
 }
 
 const FileCase kFiles[] = {
-    {"Garbage", Garbage, "neither an ELF nor a PE file"},
-    {"CutShort", CutShort, "it is cut short"},
+    {"Garbage", Garbage, "neither an ELF nor a PE file", "give the path of the driver's"},
+    {"CutShort", CutShort, "it is cut short", "copy or build the driver again"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Files, NotADriver,

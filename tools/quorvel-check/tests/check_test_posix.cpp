@@ -24,7 +24,9 @@ std::vector<FixtureCase> SystemFixtures() {
 }
 
 std::vector<FileCase> SystemFiles() {
-  return {{"Pe64", Pe64Library, "a Windows DLL"}};
+  // Another system's driver is checked by that system's checker, not rebuilt for this one.
+  return {{"Pe64", Pe64Library, "a Windows DLL",
+           "check a Windows driver with quorvel-check.exe, on Windows or under wine"}};
 }
 
 std::string NativeName(const std::filesystem::path& path) {

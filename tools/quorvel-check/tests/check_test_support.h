@@ -42,6 +42,7 @@ struct FileCase {
   const char* what;
   std::vector<std::uint8_t> (*make)();
   const char* found;
+  const char* fix;  // a phrase of the fix line
 };
 // The files whose verdict depends on this system's own library format.
 std::vector<FileCase> SystemFiles();

@@ -25,9 +25,13 @@ std::vector<FixtureCase> SystemFixtures() {
 
 std::vector<FileCase> SystemFiles() {
   return {
-      {"Elf64", Elf64Library, "a Linux library"},
-      {"Pe64", Pe64Library, "PE 64-bit x86-64 DLL"},
-      {"Pe64Machine", Pe64Library, "built for another machine than this program"},
+      // Another system's driver is checked by that system's checker, not rebuilt for this one.
+      {"Elf64", Elf64Library, "a Linux library",
+       "check a Linux driver with the Linux quorvel-check"},
+      // What the file is, and what it should be.
+      {"Pe64", Pe64Library,
+       "built as a PE 64-bit x86-64 DLL; this program can load only a PE 32-bit x86 DLL",
+       "build it as a 32-bit x86 DLL"},
   };
 }
 
