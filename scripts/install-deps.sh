@@ -13,6 +13,7 @@ packages=(
   wine wine32:i386
   xvfb xauth fonts-dejavu-core fonts-wine unzip openbox
   appstream desktop-file-utils
+  python3-junitparser libxml2-utils
   "$@"
 )
 
