@@ -239,10 +239,14 @@ CheckResult JudgeContractRun(const Options& options, const ChildRun& run) {
     result.skipped = true;
     result.details.push_back("not run: the driver could not be bound");
   } else if (!t.opened) {
+    // Refusing can be meant (no device, no display): the child passes the driver's standard
+    // error through to the checker's, so its reason is printed before the report.
     Fail(result,
-         "Init left the success flag at 0 with size " + std::to_string(options.columns) + "x" +
-             std::to_string(options.rows),
-         "set *success to a non-zero value once the display is ready");
+         "Init reported failure: it left the success flag at 0 with size " +
+             std::to_string(options.columns) + "x" + std::to_string(options.rows),
+         "if the driver failed on purpose (no device, no display), see what it printed on "
+         "standard error, above this report; otherwise set *success to a non-zero value once "
+         "the display is ready");
   } else {
     result.details.push_back(std::to_string(t.timings.size()) + " calls, all returned");
     if (t.reinit_reported && !t.reopened) {

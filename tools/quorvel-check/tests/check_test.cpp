@@ -81,6 +81,10 @@ const FixtureCase kFixtures[] = {
      "debug the driver's clean-up code"},
     // A helper process the driver leaves running is no hang.
     {"odd_helper", "", "", ""},
+    // A driver may refuse on purpose (no device, no display): it says why on standard error.
+    {"rec_init_fails", "contract run", "Init reported failure: it left the success flag at 0",
+     "if the driver failed on purpose (no device, no display), see what it printed on standard "
+     "error, above this report"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, FaultyDrivers,
