@@ -5,6 +5,7 @@
 #define DISPLAYDLL_NO_PROTOTYPES  // the header's declarations would give the C names
 #endif
 #include <cstdint>
+#include <cstdlib>
 #include <thread>
 
 #include "quorvel/displaydll.h"
@@ -21,6 +22,13 @@ DISPLAYDLL_Init(uint32_t, uint32_t, const char*, uint8_t* success) {
 #ifdef QUORVEL_FAULT_CRASH_INIT
   volatile uint8_t* nowhere = nullptr;
   *nowhere = 1;
+#endif
+#ifdef QUORVEL_FAULT_BREAKPOINT_INIT
+  // A breakpoint left in the code, as a debugging session leaves one.
+  __asm__ volatile("int3");
+#endif
+#ifdef QUORVEL_FAULT_EXIT_INIT
+  std::exit(QUORVEL_FAULT_EXIT_INIT);
 #endif
   *success = 1;
 }

@@ -30,20 +30,54 @@ std::wstring Quoted(const std::wstring& argument) {
   return quoted + L"\"";
 }
 
+// The exception codes a crashing driver commonly ends the process with; empty for a code that
+// is none of them.
 std::string ExceptionName(DWORD code) {
   switch (code) {
+    case EXCEPTION_GUARD_PAGE:
+      return "guard page";
+    case EXCEPTION_DATATYPE_MISALIGNMENT:
+      return "datatype misalignment";
+    case EXCEPTION_BREAKPOINT:
+      return "breakpoint";
+    case EXCEPTION_SINGLE_STEP:
+      return "single step";
     case EXCEPTION_ACCESS_VIOLATION:
       return "access violation";
-    case EXCEPTION_STACK_OVERFLOW:
-      return "stack overflow";
+    case EXCEPTION_IN_PAGE_ERROR:
+      return "in-page error";
     case EXCEPTION_ILLEGAL_INSTRUCTION:
       return "illegal instruction";
+    case EXCEPTION_NONCONTINUABLE_EXCEPTION:
+      return "noncontinuable exception";
+    case EXCEPTION_INVALID_DISPOSITION:
+      return "invalid disposition";
+    case EXCEPTION_ARRAY_BOUNDS_EXCEEDED:
+      return "array bounds exceeded";
+    case EXCEPTION_FLT_DENORMAL_OPERAND:
+    case EXCEPTION_FLT_DIVIDE_BY_ZERO:
+    case EXCEPTION_FLT_INEXACT_RESULT:
+    case EXCEPTION_FLT_INVALID_OPERATION:
+    case EXCEPTION_FLT_OVERFLOW:
+    case EXCEPTION_FLT_STACK_CHECK:
+    case EXCEPTION_FLT_UNDERFLOW:
+      return "floating-point exception";
     case EXCEPTION_INT_DIVIDE_BY_ZERO:
       return "integer division by zero";
+    case EXCEPTION_INT_OVERFLOW:
+      return "integer overflow";
     case EXCEPTION_PRIV_INSTRUCTION:
       return "privileged instruction";
+    case EXCEPTION_STACK_OVERFLOW:
+      return "stack overflow";
+    case 0xC0000374:
+      return "heap corruption";
+    case 0xC0000409:
+      return "stack buffer overrun or fast fail";
+    case 0xE06D7363:
+      return "C++ exception not caught";
     default:
-      return "exception";
+      return code >= 0xC0000000u ? "exception" : "";
   }
 }
 
@@ -166,10 +200,13 @@ ChildProcess::Ending ChildProcess::Wait() {
   state_->reaped = true;
   DWORD code = 0;
   ::GetExitCodeProcess(state_->process.get(), &code);
-  if (code >= 0xC0000000u) {
+  // A crash ends the child with the exception's code (EndOnADriversCrash): a known code, or any
+  // from 0xC0000000 on, is told as that exception rather than as an exit status.
+  const std::string exception = ExceptionName(code);
+  if (!exception.empty()) {
     char hex[16];
     std::snprintf(hex, sizeof hex, "0x%08lX", static_cast<unsigned long>(code));
-    ending.how = std::string("ended by exception ") + hex + " (" + ExceptionName(code) + ")";
+    ending.how = std::string("ended by exception ") + hex + " (" + exception + ")";
   } else {
     ending.normal = code == 0;
     ending.status = static_cast<int>(code);

@@ -51,6 +51,9 @@ std::string StackFault(const std::string& entry_point, int bytes) {
 std::string End() {
   return "end";
 }
+std::string Exit() {
+  return "exit";
+}
 
 }  // namespace protocol
 
@@ -120,6 +123,8 @@ bool Take(const std::string& line, Transcript& t) {
     t.stack_faults.emplace_back(first, *bytes);
   } else if (kind == "end" && rest.empty()) {
     t.ended = true;
+  } else if (kind == "exit" && rest.empty()) {
+    t.exited = true;
   } else {
     return false;
   }

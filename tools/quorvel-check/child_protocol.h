@@ -10,7 +10,8 @@
 // tool's); "load ok" | "load fail <message>\t<reason>"; "slot <Name> 0|1" for each entry point;
 // "text <Name> missing|null|<quoted text>"; "call <n> <Entry>(<arguments>)" before a call and
 // "done <n> <microseconds>" after it; "init 0|1"; "code <n> <value>" for each custom-character
-// code; "reinit 0|1"; "stackfault <Entry> <bytes>"; "end" when the run is complete. After "end"
+// code; "reinit 0|1"; "stackfault <Entry> <bytes>"; "end" when the run is complete; "exit" when
+// the process begins to exit before that (the driver called exit). After "end"
 // the child exits with status 0, which is when a driver's clean-up code runs (the component
 // never unloads a bound driver).
 #pragma once
@@ -43,6 +44,7 @@ std::string Code(std::size_t number, int code);
 std::string Reinit(bool opened);
 std::string StackFault(const std::string& entry_point, int bytes);
 std::string End();
+std::string Exit();
 
 }  // namespace protocol
 
@@ -64,6 +66,7 @@ struct Transcript {
   std::vector<SlowCall> timings;
   int open_call = 0;  // announced and not finished
   bool ended = false;
+  bool exited = false;  // the process began to exit before the run was complete
   std::string garbled;  // the first line that made no sense, if any
 };
 

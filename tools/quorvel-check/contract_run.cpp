@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "child_process.h"
@@ -19,6 +20,19 @@ ChannelWriter channel;
 // Written at once, unbuffered: the parent must see it before the driver can take the child down.
 void Say(const std::string& line) {
   channel.WriteLine(line);
+}
+
+bool finished = false;
+
+// The run is complete: what the process does after this is its exit.
+void Finish() {
+  finished = true;
+  Say(protocol::End());
+}
+
+// Runs as the process exits: before the run was complete, the driver called exit.
+void TellAnEarlyExit() {
+  if (!finished) Say(protocol::Exit());
 }
 
 // Numbers, announces and times driver calls, one at a time: the parent's time limit and its
@@ -69,6 +83,7 @@ int RunContract(const Options& options) {
     return 2;
   }
   Say(protocol::Hello());
+  std::atexit(TellAnEarlyExit);
 
   // Loading: exactly as the program binds a driver.
   Run run;
@@ -85,7 +100,7 @@ int RunContract(const Options& options) {
   // Which entry points the file exports, looked up the way the component does.
   const platform::LibraryHandle library = platform::LoadLibraryFile(options.driver);
   if (!library) {
-    Say(protocol::End());
+    Finish();
     return 0;
   }
   auto exported = [library](const char* name) {
@@ -96,7 +111,7 @@ int RunContract(const Options& options) {
   DISPLAYDLL_ENTRY_POINTS(QUORVEL_REPORT_SLOT)
 #undef QUORVEL_REPORT_SLOT
   if (!lcd.EntryPoints().Init) {
-    Say(protocol::End());
+    Finish();
     return 0;
   }
 
@@ -122,7 +137,7 @@ int RunContract(const Options& options) {
   const bool opened = lcd.Init();
   Say(protocol::Init(opened));
   if (!opened) {
-    Say(protocol::End());
+    Finish();
     return 0;
   }
   for (size_t i = 0; i < lcd.CharCodes().size(); ++i) {
@@ -178,7 +193,7 @@ int RunContract(const Options& options) {
       Say(protocol::StackFault(EntryPointNames[slot], lcd.StackFaults()[slot]));
     }
   }
-  Say(protocol::End());
+  Finish();
   return 0;
 }
 

@@ -15,6 +15,8 @@ const char kStartUpFix[] =
 const char kLeaveFilesFix[] =
     "the driver closed or took over the host's files: it must leave them alone";
 
+const char kEndedFix[] = "the driver ended the process: it must leave that to the host";
+
 std::string Ellipsized(const std::string& call) {
   return call.size() > 120 ? call.substr(0, 117) + "..." : call;
 }
@@ -78,9 +80,10 @@ CheckResult JudgeLoading(const ChildRun& run, const std::string& entry_points_fi
                               Ellipsized(under_way));
     loading.fix = "see the contract run";
   } else {
-    loading.details.push_back(run.hang == Hang::InRun
-                                  ? "loading it did not finish within the time limit"
-                                  : "crashed while loading it: the process " + run.ending.how);
+    loading.details.push_back(
+        run.hang == Hang::InRun ? "loading it did not finish within the time limit"
+        : t.exited              ? "the driver ended the process while loading: it " + run.ending.how
+                                : "crashed while loading it: the process " + run.ending.how);
     loading.fix = kStartUpFix;
   }
   return loading;
@@ -127,6 +130,12 @@ bool JudgeBrokenRun(const Options& options, const ChildRun& run, CheckResult& re
          "an entry point must return promptly: the host calls it on its window's thread");
   } else if (t.ended) {
     return false;
+  } else if (!under_way.empty() && (t.exited || run.ending.status > 0)) {
+    // An exit, not a crash: the process began to exit, or ended with a status of its own.
+    Fail(result,
+         "the driver ended the process in " + Ellipsized(under_way) + " (call " +
+             std::to_string(t.open_call) + "): it " + run.ending.how,
+         kEndedFix);
   } else if (!under_way.empty() && run.ending.normal) {
     // The process went on to exit cleanly: it was the channel, not the driver, that went.
     Fail(result,
@@ -139,6 +148,10 @@ bool JudgeBrokenRun(const Options& options, const ChildRun& run, CheckResult& re
          "crashed in " + Ellipsized(under_way) + " (call " + std::to_string(t.open_call) +
              "): the process " + run.ending.how,
          "debug that entry point with those arguments");
+  } else if (!t.load_reported && t.exited) {
+    Fail(result,
+         "the driver ended the process while loading, in its start-up code: it " + run.ending.how,
+         kEndedFix);
   } else if (!t.load_reported) {
     Fail(result,
          "crashed while loading, in the driver's start-up code: the process " + run.ending.how,
@@ -149,8 +162,7 @@ bool JudgeBrokenRun(const Options& options, const ChildRun& run, CheckResult& re
              std::to_string(options.timeout_ms) + " ms; the process was ended",
          kLeaveFilesFix);
   } else {
-    Fail(result, "the process " + run.ending.how + " between calls",
-         "the driver ended the process: it must leave that to the host");
+    Fail(result, "the process " + run.ending.how + " between calls", kEndedFix);
   }
   return true;
 }

@@ -59,6 +59,9 @@ const FixtureCase kFixtures[] = {
      "declare it with extern \"C\""},
     {"faulty_crash_init", "contract run", "crashed in Init(16, 2, \"\") (call 3)",
      "debug that entry point"},
+    {"faulty_exit_init", "contract run",
+     "the driver ended the process in Init(16, 2, \"\") (call 3): it exited with status 0",
+     "the driver ended the process: it must leave that to the host"},
     {"faulty_hang_write", "contract run", "hung in Write(\"A\")",
      "an entry point must return promptly"},
     // The time limit is for each call: the eight calls Init makes after it take longer together.

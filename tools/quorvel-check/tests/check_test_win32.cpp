@@ -19,6 +19,11 @@ std::vector<FixtureCase> SystemFixtures() {
       {"odd_wide_position", "contract run",
        "DISPLAYDLL_SetPosition removed 4 bytes more than its arguments from the stack",
        "declare each entry point with the contract's parameters and their widths"},
+      // An exception below 0xC0000000 is still an exception, not an exit status.
+      {"faulty_breakpoint_init", "contract run",
+       "crashed in Init(16, 2, \"\") (call 3): the process ended by exception 0x80000003 "
+       "(breakpoint)",
+       "debug that entry point"},
   };
 }
 
