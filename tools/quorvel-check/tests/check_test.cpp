@@ -209,6 +209,17 @@ TEST(Checker, ADriversOutputStaysOutOfTheReport) {
 
 // When the tool cannot run itself as the child that runs the driver, that is the tool's trouble
 // (exit status 2), not a fault of the driver's.
+// A driver whose start-up code changes the working directory, given by a relative path: the
+// path names the file it named when the checker started, in every load.
+TEST(Checker, ARelativePathOutlastsADriverThatChangesDirectory) {
+  const std::filesystem::path relative = std::filesystem::relative(DriverPath("odd_chdir"));
+  ASSERT_TRUE(relative.is_relative()) << relative;
+  const Outcome outcome = RunChecker({relative.string()});
+  SCOPED_TRACE(outcome.output);
+  EXPECT_EQ(outcome.status, 0);
+  EXPECT_EQ(outcome.output.find("[FAIL]"), std::string::npos);
+}
+
 TEST_P(ChildThatIsNotTheChecker, IsTroubleNotAFinding) {
   Options options;
   options.driver = DriverPath("faulty_ok");

@@ -69,6 +69,9 @@ DISPLAYDLL_API(void) DISPLAYDLL_Done(void) {
 /* Start-up and clean-up code: what runs when the library is loaded, and when it is unloaded or
  * the process ends (called from the system's own hooks, odd_system_*.c). */
 void OddAtLoad(void) {
+#ifdef ODD_CHDIR
+  OddLeaveDirectory();
+#endif
 #ifdef ODD_CRASH_LOAD
   OddCrash();
 #endif

@@ -9,6 +9,8 @@ void OddCrash(void);
  * process ended with a failure status (Windows' loader catches an exception in DllMain, as
  * wine's does). */
 void OddFailAtUnload(void);
+/* Makes the system's root directory the working directory. */
+void OddLeaveDirectory(void);
 /* Waits 50 ms. */
 void OddPause(void);
 /* Writes a line of its own down the checker's channel, found as a curious driver could. */
