@@ -46,6 +46,10 @@ FAULTY_API(const char*) DISPLAYDLL_DriverName(void) {
   volatile const char* nowhere = nullptr;
   return const_cast<const char*>(nowhere + *nowhere);
 #endif
+#ifdef QUORVEL_FAULT_NAME_POINTER
+  // The call returns; the text is not there to read.
+  return reinterpret_cast<const char*>(std::uintptr_t{16});
+#endif
 #ifdef QUORVEL_FAULT_CONTROL_TEXT
   return "Faulty\tdriver\x01";
 #else

@@ -36,6 +36,9 @@ std::string Call(int number, const std::string& what) {
 std::string Done(int number, long long microseconds) {
   return "done " + std::to_string(number) + " " + std::to_string(microseconds);
 }
+std::string Read(const std::string& name) {
+  return "read " + name;
+}
 std::string Init(bool opened) {
   return opened ? "init 1" : "init 0";
 }
@@ -79,6 +82,8 @@ bool Take(const std::string& line, Transcript& t) {
   const size_t space = rest.find(' ');
   const std::string_view first = rest.substr(0, space);
   const std::string_view second = space == std::string_view::npos ? "" : rest.substr(space + 1);
+  // Any later line says the text was read.
+  if (kind != "read") t.reading.clear();
   if (kind == "hello") {
     t.hello = true;
   } else if (!t.hello) {
@@ -102,6 +107,9 @@ bool Take(const std::string& line, Transcript& t) {
     if (!n || space == std::string_view::npos) return false;
     t.open_call = *n;
     t.calls[*n] = std::string(second);
+  } else if (kind == "read") {
+    if (rest.empty() || space != std::string_view::npos) return false;
+    t.reading = std::string(rest);
   } else if (kind == "done") {
     const auto n = NumberIn<int>(first);
     const auto micros = NumberIn<long long>(second);

@@ -9,7 +9,8 @@
 // In order: "hello", before the driver is touched (the child runs: a failure before it is the
 // tool's); "load ok" | "load fail <message>\t<reason>"; "slot <Name> 0|1" for each entry point;
 // "text <Name> missing|null|<quoted text>"; "call <n> <Entry>(<arguments>)" before a call and
-// "done <n> <microseconds>" after it; "init 0|1"; "code <n> <value>" for each custom-character
+// "done <n> <microseconds>" after it; "read <Name>" before the text a text entry point returned
+// is read; "init 0|1"; "code <n> <value>" for each custom-character
 // code; "reinit 0|1"; "stackfault <Entry> <bytes>"; "end" when the run is complete; "exit" when
 // the process begins to exit before that (the driver called exit). After "end"
 // the child exits with status 0, which is when a driver's clean-up code runs (the component
@@ -39,6 +40,8 @@ std::string TextMissing(const std::string& name);
 std::string Text(const std::string& name, const char* value);
 std::string Call(int number, const std::string& what);
 std::string Done(int number, long long microseconds);
+// `name` without the DISPLAYDLL_ prefix.
+std::string Read(const std::string& name);
 std::string Init(bool opened);
 std::string Code(std::size_t number, int code);
 std::string Reinit(bool opened);
@@ -64,7 +67,8 @@ struct Transcript {
   std::vector<std::pair<std::string, int>> stack_faults;  // entry point, bytes left
   std::map<int, std::string> calls;
   std::vector<SlowCall> timings;
-  int open_call = 0;  // announced and not finished
+  int open_call = 0;    // announced and not finished
+  std::string reading;  // the text entry point whose returned text was being read, if any
   bool ended = false;
   bool exited = false;  // the process began to exit before the run was complete
   std::string garbled;  // the first line that made no sense, if any

@@ -68,7 +68,16 @@ class Announcer : public TCallObserver {
  public:
   explicit Announcer(Run& run) : run_(run) {}
   void DriverCalling(const TDriverCall& call) override { run_.Begin(CallText(call)); }
-  void DriverCalled(const TDriverCall&) override { run_.End(); }
+  void DriverCalled(const TDriverCall& call) override {
+    run_.End();
+    // The component reads a returned text next: a crash then is in reading it, not in the call.
+    const bool text = call.Slot == DISPLAYDLL_SLOT_DriverName ||
+                      call.Slot == DISPLAYDLL_SLOT_Usage ||
+                      call.Slot == DISPLAYDLL_SLOT_DefaultParameters;
+    if (text && call.Result != 0) {
+      Say(protocol::Read(std::string(EntryPointNames[call.Slot]).substr(sizeof "DISPLAYDLL_" - 1)));
+    }
+  }
 
  private:
   Run& run_;
@@ -124,6 +133,7 @@ int RunContract(const Options& options) {
     }
     const char* value = nullptr;
     run.Make(std::string(name) + "()", [&] { value = entry(); });
+    if (value) Say(protocol::Read(name));
     Say(protocol::Text(name, value));
   };
   text("DriverName", slots.DriverName);

@@ -15,6 +15,9 @@ const char kStartUpFix[] =
 const char kLeaveFilesFix[] =
     "the driver closed or took over the host's files: it must leave them alone";
 
+const char kTextPointerFix[] =
+    "return a NUL-terminated text that stays valid after the call (a static text, not a local "
+    "buffer)";
 const char kEndedFix[] = "the driver ended the process: it must leave that to the host";
 
 std::string Ellipsized(const std::string& call) {
@@ -79,6 +82,10 @@ CheckResult JudgeLoading(const ChildRun& run, const std::string& entry_points_fi
                               (run.hang == Hang::InRun ? "hung" : "crashed") + " in " +
                               Ellipsized(under_way));
     loading.fix = "see the contract run";
+  } else if (!t.reading.empty() && run.hang == Hang::None) {
+    loading.details.push_back("not finished: " + t.reading +
+                              "() returned a pointer that cannot be read");
+    loading.fix = "see the texts";
   } else {
     loading.details.push_back(
         run.hang == Hang::InRun ? "loading it did not finish within the time limit"
@@ -89,7 +96,8 @@ CheckResult JudgeLoading(const ChildRun& run, const std::string& entry_points_fi
   return loading;
 }
 
-CheckResult JudgeTexts(const Transcript& t) {
+CheckResult JudgeTexts(const ChildRun& run) {
+  const Transcript& t = run.transcript;
   CheckResult result{"texts", true, {}, {}};
   for (const auto& [name, value] : t.texts) {
     if (value == "missing" || value == "null") {
@@ -108,7 +116,15 @@ CheckResult JudgeTexts(const Transcript& t) {
     }
     result.details.push_back(line + ": " + value);
   }
-  if (t.texts.empty()) result.details.push_back("not read: the driver could not be bound");
+  if (!t.reading.empty() && run.hang == Hang::None && t.garbled.empty() && !t.ended) {
+    // The call had returned: the crash was in reading what it returned.
+    Fail(result,
+         t.reading + "() returned a pointer that cannot be read: the process " + run.ending.how +
+             " as it was read",
+         kTextPointerFix);
+  } else if (t.texts.empty()) {
+    result.details.push_back("not read: the driver could not be bound");
+  }
   return result;
 }
 
@@ -148,6 +164,10 @@ bool JudgeBrokenRun(const Options& options, const ChildRun& run, CheckResult& re
          "crashed in " + Ellipsized(under_way) + " (call " + std::to_string(t.open_call) +
              "): the process " + run.ending.how,
          "debug that entry point with those arguments");
+  } else if (!t.reading.empty()) {
+    Fail(result,
+         "crashed as the text " + t.reading + "() returned was read: the process " + run.ending.how,
+         kTextPointerFix);
   } else if (!t.load_reported && t.exited) {
     Fail(result,
          "the driver ended the process while loading, in its start-up code: it " + run.ending.how,
@@ -323,7 +343,7 @@ void JudgeRun(const Options& options, const ImageFacts& facts, const ChildRun& r
   const CheckResult loading = JudgeLoading(run, entry_points.fix);
   report.checks.push_back(loading);
   report.checks.push_back(entry_points);
-  report.checks.push_back(JudgeTexts(t));
+  report.checks.push_back(JudgeTexts(run));
   report.checks.push_back(JudgeContractRun(options, run, loading));
   report.slowest = Slowest(t);
 }

@@ -69,6 +69,8 @@ const FixtureCase kFixtures[] = {
     // The texts are read as the driver is bound: a crash there is that entry point's.
     {"faulty_crash_name", "contract run", "crashed in DriverName() (call 1)",
      "debug that entry point"},
+    {"faulty_name_pointer", "texts", "DriverName() returned a pointer that cannot be read",
+     "return a NUL-terminated text that stays valid"},
     {"faulty_bad_codes", "contract run", "custom character 1 shows as code 0",
      "DISPLAYDLL_CustomCharIndex"},
     {"faulty_control_text", "texts", "Faulty\\x09driver\\x01", "the texts are shown in the window"},
