@@ -30,6 +30,14 @@ DISPLAYDLL_Init(uint32_t, uint32_t, const char*, uint8_t* success) {
 #ifdef QUORVEL_FAULT_EXIT_INIT
   std::exit(QUORVEL_FAULT_EXIT_INIT);
 #endif
+#ifdef QUORVEL_FAULT_THREAD_CRASH_MS
+  // A worker that crashes a while after Init has returned.
+  std::thread([] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(QUORVEL_FAULT_THREAD_CRASH_MS));
+    volatile uint8_t* nowhere = nullptr;
+    *nowhere = 1;
+  }).detach();
+#endif
   *success = 1;
 }
 

@@ -1,5 +1,6 @@
 #include <windows.h>
 
+#include <atomic>
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
@@ -245,7 +246,26 @@ void ChannelWriter::WriteLine(const std::string& line) {
 
 namespace {
 
+HANDLE crash_channel = nullptr;
+DWORD main_thread = 0;
+std::atomic<long long> last_return_ms{-1};
+std::atomic<long long> last_init_ms{-1};
+
+long long MillisecondsSince(long long then_ms, long long now_ms) {
+  return then_ms < 0 ? -1 : now_ms - then_ms;
+}
+
 LONG WINAPI EndWithTheException(EXCEPTION_POINTERS* exception) {
+  if (crash_channel && ::GetCurrentThreadId() != main_thread) {
+    // Another thread's crash, told before the process ends: the parent cannot tell it apart.
+    const auto now = static_cast<long long>(::GetTickCount64());
+    char line[80];
+    const int length = std::snprintf(line, sizeof line, "thread %lld %lld\n",
+                                     MillisecondsSince(last_return_ms.load(), now),
+                                     MillisecondsSince(last_init_ms.load(), now));
+    DWORD written = 0;
+    if (length > 0) ::WriteFile(crash_channel, line, static_cast<DWORD>(length), &written, nullptr);
+  }
   std::fflush(stdout);
   ::TerminateProcess(::GetCurrentProcess(), exception->ExceptionRecord->ExceptionCode);
   return EXCEPTION_EXECUTE_HANDLER;
@@ -253,9 +273,19 @@ LONG WINAPI EndWithTheException(EXCEPTION_POINTERS* exception) {
 
 }  // namespace
 
-void EndOnADriversCrash() {
+void EndOnADriversCrash(const ChannelWriter& channel) {
+  crash_channel = channel.Handle() < 0
+                      ? nullptr
+                      : reinterpret_cast<HANDLE>(static_cast<std::uintptr_t>(channel.Handle()));
+  main_thread = ::GetCurrentThreadId();
   ::SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX);
   ::SetUnhandledExceptionFilter(EndWithTheException);
+}
+
+void NoteCallReturned(bool init) {
+  const auto now = static_cast<long long>(::GetTickCount64());
+  last_return_ms.store(now);
+  if (init) last_init_ms.store(now);
 }
 
 }  // namespace quorvel::check

@@ -51,6 +51,9 @@ std::string Reinit(bool opened) {
 std::string StackFault(const std::string& entry_point, int bytes) {
   return "stackfault " + entry_point + " " + std::to_string(bytes);
 }
+std::string Quiet(int milliseconds) {
+  return "quiet " + std::to_string(milliseconds);
+}
 std::string End() {
   return "end";
 }
@@ -116,6 +119,8 @@ bool Take(const std::string& line, Transcript& t) {
     const auto call = n ? t.calls.find(*n) : t.calls.end();
     if (call == t.calls.end() || !micros) return false;
     t.timings.push_back({call->second, static_cast<double>(*micros) / 1000.0});
+    t.last_returned = call->second;
+    if (call->second.rfind("Init(", 0) == 0) t.last_init = call->second;
     if (*n == t.open_call) t.open_call = 0;
   } else if (kind == "init" || kind == "reinit") {
     if (rest != "0" && rest != "1") return false;
@@ -129,6 +134,17 @@ bool Take(const std::string& line, Transcript& t) {
     const auto bytes = NumberIn<int>(second);
     if (!bytes) return false;
     t.stack_faults.emplace_back(first, *bytes);
+  } else if (kind == "quiet") {
+    const auto ms = NumberIn<int>(rest);
+    if (!ms) return false;
+    t.quiet_ms = *ms;
+  } else if (kind == "thread") {
+    const auto after_return = NumberIn<long long>(first);
+    const auto after_init = NumberIn<long long>(second);
+    if (!after_return || !after_init) return false;
+    t.thread_crashed = true;
+    t.thread_after_return_ms = *after_return;
+    t.thread_after_init_ms = *after_init;
   } else if (kind == "end" && rest.empty()) {
     t.ended = true;
   } else if (kind == "exit" && rest.empty()) {

@@ -40,7 +40,8 @@ ChildRun RunChild(const Options& options) {
   Transcript& t = run.transcript;
   // Read up to "end" only: a helper process the driver started may hold the channel open.
   for (std::string line; !t.ended;) {
-    const int limit = t.hello ? options.timeout_ms : StartLimit(options);
+    // After its last call the child watches a while for a thread's crash before its "end".
+    const int limit = !t.hello ? StartLimit(options) : options.timeout_ms + t.quiet_ms;
     const ChildProcess::Read read = child.ReadLine(line, limit);
     if (read == ChildProcess::Read::Line) {
       if (!Take(line, t)) {

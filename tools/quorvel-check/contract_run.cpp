@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <thread>
 
 #include "child_process.h"
 #include "child_protocol.h"
@@ -41,12 +42,14 @@ class Run {
  public:
   void Begin(const std::string& what) {
     Say(protocol::Call(++calls_, what));
+    init_ = what.rfind("Init(", 0) == 0;
     start_ = std::chrono::steady_clock::now();
   }
   void End() {
     const auto micros = std::chrono::duration_cast<std::chrono::microseconds>(
                             std::chrono::steady_clock::now() - start_)
                             .count();
+    NoteCallReturned(init_);
     Say(protocol::Done(calls_, micros));
   }
   // A call made straight to an entry point.
@@ -59,6 +62,7 @@ class Run {
 
  private:
   int calls_ = 0;
+  bool init_ = false;
   std::chrono::steady_clock::time_point start_;
 };
 
@@ -86,11 +90,11 @@ class Announcer : public TCallObserver {
 }  // namespace
 
 int RunContract(const Options& options) {
-  EndOnADriversCrash();
   if (!channel.Open(options.channel)) {
     std::fputs("quorvel-check: --contract-run is for the checker's own child process\n", stderr);
     return 2;
   }
+  EndOnADriversCrash(channel);
   Say(protocol::Hello());
   std::atexit(TellAnEarlyExit);
 
@@ -203,6 +207,10 @@ int RunContract(const Options& options) {
       Say(protocol::StackFault(EntryPointNames[slot], lcd.StackFaults()[slot]));
     }
   }
+  // A thread the driver started may still crash after its calls have returned: the process is
+  // watched a while longer before the run is complete.
+  Say(protocol::Quiet(kQuietMilliseconds));
+  std::this_thread::sleep_for(std::chrono::milliseconds(kQuietMilliseconds));
   Finish();
   return 0;
 }

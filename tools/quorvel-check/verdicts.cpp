@@ -128,6 +128,27 @@ CheckResult JudgeTexts(const ChildRun& run) {
   return result;
 }
 
+// When a thread of the driver crashed, as the calls around it place it.
+std::string WhenInAThread(const Transcript& t) {
+  const std::string under_way = UnderWay(t);
+  if (!under_way.empty()) {
+    return "while " + Ellipsized(under_way) + " (call " + std::to_string(t.open_call) +
+           ") was under way";
+  }
+  if (t.last_returned.empty()) return "while loading";
+  auto after = [](long long ms, const std::string& call) {
+    return (ms >= 0 ? std::to_string(ms) : std::string("some")) + " ms after " + Ellipsized(call) +
+           " returned";
+  };
+  if (t.last_init.empty()) return after(t.thread_after_return_ms, t.last_returned);
+  std::string when = after(t.thread_after_init_ms, t.last_init);
+  // The last call, where it is another and the figures differ.
+  if (t.last_returned != t.last_init && t.thread_after_return_ms != t.thread_after_init_ms) {
+    when += " (" + after(t.thread_after_return_ms, t.last_returned) + ")";
+  }
+  return when;
+}
+
 // A run that never reached "end": where and how it stopped. False when it did reach it.
 bool JudgeBrokenRun(const Options& options, const ChildRun& run, CheckResult& result) {
   const Transcript& t = run.transcript;
@@ -138,6 +159,12 @@ bool JudgeBrokenRun(const Options& options, const ChildRun& run, CheckResult& re
              "\"; the process was ended",
          "the driver wrote where it must not (over the host's memory, or to a file it did not "
          "open): look for a buffer overrun or a stray write");
+  } else if (t.thread_crashed) {
+    Fail(result,
+         "crashed " + WhenInAThread(t) + ", in a thread of the driver: the process " +
+             run.ending.how,
+         "a thread the driver starts must not crash, also after the call that started it has "
+         "returned: debug that thread");
   } else if (run.hang == Hang::InRun) {
     Fail(result,
          "hung in " + Ellipsized(under_way.empty() ? "loading" : under_way) +
@@ -256,7 +283,11 @@ CheckResult JudgeContractRun(const Options& options, const ChildRun& run,
              std::to_string(options.rows),
          "set *success to a non-zero value once the display is ready");
   } else {
-    result.details.push_back(std::to_string(t.timings.size()) + " calls, all returned");
+    result.details.push_back(std::to_string(t.timings.size()) + " calls, all returned" +
+                             (t.quiet_ms > 0
+                                  ? "; no crash in a thread of the driver in the " +
+                                        std::to_string(t.quiet_ms) + " ms watched after the last"
+                                  : std::string()));
     if (t.reinit_reported && !t.reopened) {
       Fail(result, "Init after Done reported failure",
            "after Done the host may call Init again: open the display anew");

@@ -71,6 +71,18 @@ const FixtureCase kFixtures[] = {
      "debug that entry point"},
     {"faulty_name_pointer", "texts", "DriverName() returned a pointer that cannot be read",
      "return a NUL-terminated text that stays valid"},
+    // A worker thread that crashes after Init has returned, soon or later within the time the
+    // run is watched after its last call: the process is watched between calls and after them.
+    {"faulty_thread_crash_5ms", "contract run", "in a thread of the driver: the process",
+     "a thread the driver starts must not crash"},
+    {"faulty_thread_crash_20ms", "contract run", "in a thread of the driver: the process",
+     "a thread the driver starts must not crash"},
+    {"faulty_thread_crash_200ms", "contract run",
+     "ms after Init(16, 2, \"\") returned, in a thread of the driver",
+     "a thread the driver starts must not crash"},
+    {"faulty_thread_crash_1000ms", "contract run",
+     "ms after Init(16, 2, \"\") returned, in a thread of the driver",
+     "a thread the driver starts must not crash"},
     {"faulty_bad_codes", "contract run", "custom character 1 shows as code 0",
      "DISPLAYDLL_CustomCharIndex"},
     {"faulty_control_text", "texts", "Faulty\\x09driver\\x01", "the texts are shown in the window"},

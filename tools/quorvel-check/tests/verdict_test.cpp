@@ -323,6 +323,25 @@ const VerdictCase kVerdicts[] = {
      true,
      "not read: the driver could not be bound",
      ""},
+    // A thread of the driver that crashes after the call that started it has returned.
+    {"ThreadCrashedAfterInit", With(Bound(), {"init 1", "thread 20 20"}), Hang::None, kSegfault,
+     "contract run", false,
+     "crashed 20 ms after Init(16, 2, \"\") returned, in a thread of the driver: the process "
+     "killed by signal 11",
+     "a thread the driver starts must not crash"},
+    {"ThreadCrashedAfterLaterCalls",
+     With(Bound(), {"init 1", "call 3 Done()", "done 3 5", "quiet 1500", "thread 197 200"}),
+     Hang::None, kSegfault, "contract run", false,
+     "crashed 200 ms after Init(16, 2, \"\") returned (197 ms after Done() returned), in a thread "
+     "of the driver",
+     "a thread the driver starts must not crash"},
+    {"ThreadCrashedDuringACall", With(Bound(), {"init 1", "call 3 Write(\"A\")", "thread 1 4"}),
+     Hang::None, kSegfault, "contract run", false,
+     "crashed while Write(\"A\") (call 3) was under way, in a thread of the driver",
+     "a thread the driver starts must not crash"},
+    {"QuietTimeStated", With(Bound(), {"init 1", "quiet 1500", "end"}), Hang::None, kExitedCleanly,
+     "contract run", true,
+     "all returned; no crash in a thread of the driver in the 1500 ms watched after the last", ""},
     // The contract run: what a complete run found.
     {"NotBound",
      {"hello", "load fail Could not load dll\tno such file", "end"},
