@@ -5,6 +5,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <charconv>
@@ -122,6 +123,11 @@ bool ChildProcess::Start(const std::string& program, const std::vector<std::stri
 }
 
 ChildProcess::Read ChildProcess::ReadLine(std::string& line, int timeout_ms) {
+  // A process the driver forked may hold the pipe open after the child has died: the child is
+  // looked at between short waits, and its death ends the lines once what it wrote is read.
+  constexpr int kSlice = 20;
+  timespec start{};
+  ::clock_gettime(CLOCK_MONOTONIC, &start);
   for (;;) {
     const size_t end = state_->pending.find('\n');
     if (end != std::string::npos) {
@@ -129,10 +135,18 @@ ChildProcess::Read ChildProcess::ReadLine(std::string& line, int timeout_ms) {
       state_->pending.erase(0, end + 1);
       return Read::Line;
     }
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    const long long elapsed_ms =
+        (now.tv_sec - start.tv_sec) * 1000LL + (now.tv_nsec - start.tv_nsec) / 1000000;
+    const bool dead = state_->reaped || WaitFor(0);
+    const int wait =
+        dead ? 0 : static_cast<int>(std::min<long long>(kSlice, timeout_ms - elapsed_ms));
+    if (!dead && wait <= 0) return Read::Timeout;
     pollfd watch{state_->output, POLLIN, 0};
-    const int ready = ::poll(&watch, 1, timeout_ms);
-    if (ready == 0) return Read::Timeout;
+    const int ready = ::poll(&watch, 1, wait);
     if (ready < 0 && errno == EINTR) continue;
+    if (ready == 0 && !dead) continue;
     char buffer[4096];
     const ssize_t got = ready > 0 ? ::read(state_->output, buffer, sizeof buffer) : -1;
     if (got <= 0) {

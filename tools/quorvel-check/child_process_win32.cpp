@@ -169,6 +169,15 @@ ChildProcess::Read ChildProcess::ReadLine(std::string& line, int timeout_ms) {
       return Read::Line;
     }
     if (available == 0) {
+      // A process that inherited the pipe may hold it open after the child has died.
+      if (::WaitForSingleObject(state_->process.get(), 0) == WAIT_OBJECT_0 &&
+          ::PeekNamedPipe(state_->output.get(), nullptr, 0, nullptr, &available, nullptr) &&
+          available == 0) {
+        if (state_->pending.empty()) return Read::End;
+        line.swap(state_->pending);
+        state_->pending.clear();
+        return Read::Line;
+      }
       if (::GetTickCount64() >= deadline) return Read::Timeout;
       ::Sleep(1);
       continue;

@@ -142,8 +142,9 @@ std::string WhenInAThread(const Transcript& t) {
   };
   if (t.last_init.empty()) return after(t.thread_after_return_ms, t.last_returned);
   std::string when = after(t.thread_after_init_ms, t.last_init);
-  // The last call, where it is another and the figures differ.
-  if (t.last_returned != t.last_init && t.thread_after_return_ms != t.thread_after_init_ms) {
+  // The last call too, where it is another and returned well after Init.
+  if (t.last_returned != t.last_init && t.thread_after_return_ms >= 0 &&
+      t.thread_after_init_ms - t.thread_after_return_ms >= 10) {
     when += " (" + after(t.thread_after_return_ms, t.last_returned) + ")";
   }
   return when;

@@ -77,11 +77,9 @@ const FixtureCase kFixtures[] = {
      "a thread the driver starts must not crash"},
     {"faulty_thread_crash_20ms", "contract run", "in a thread of the driver: the process",
      "a thread the driver starts must not crash"},
-    {"faulty_thread_crash_200ms", "contract run",
-     "ms after Init(16, 2, \"\") returned, in a thread of the driver",
+    {"faulty_thread_crash_200ms", "contract run", "ms after Init(16, 2, \"\") returned",
      "a thread the driver starts must not crash"},
-    {"faulty_thread_crash_1000ms", "contract run",
-     "ms after Init(16, 2, \"\") returned, in a thread of the driver",
+    {"faulty_thread_crash_1000ms", "contract run", "ms after Init(16, 2, \"\") returned",
      "a thread the driver starts must not crash"},
     {"faulty_bad_codes", "contract run", "custom character 1 shows as code 0",
      "DISPLAYDLL_CustomCharIndex"},
@@ -98,6 +96,9 @@ const FixtureCase kFixtures[] = {
      "debug the driver's clean-up code"},
     // A helper process the driver leaves running is no hang.
     {"odd_helper", "", "", ""},
+    // A crash while that helper still holds the channel is known when the process dies.
+    {"odd_helper_crash", "contract run", "crashed in Write(\"A\") (call ",
+     "debug that entry point"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, FaultyDrivers,

@@ -330,10 +330,16 @@ const VerdictCase kVerdicts[] = {
      "killed by signal 11",
      "a thread the driver starts must not crash"},
     {"ThreadCrashedAfterLaterCalls",
+     With(Bound(), {"init 1", "call 3 Done()", "done 3 5", "quiet 1500", "thread 150 200"}),
+     Hang::None, kSegfault, "contract run", false,
+     "crashed 200 ms after Init(16, 2, \"\") returned (150 ms after Done() returned), in a thread "
+     "of the driver",
+     "a thread the driver starts must not crash"},
+    // Calls that took no time to speak of after Init are left out.
+    {"ThreadCrashedJustAfterLaterCalls",
      With(Bound(), {"init 1", "call 3 Done()", "done 3 5", "quiet 1500", "thread 197 200"}),
      Hang::None, kSegfault, "contract run", false,
-     "crashed 200 ms after Init(16, 2, \"\") returned (197 ms after Done() returned), in a thread "
-     "of the driver",
+     "crashed 200 ms after Init(16, 2, \"\") returned, in a thread of the driver",
      "a thread the driver starts must not crash"},
     {"ThreadCrashedDuringACall", With(Bound(), {"init 1", "call 3 Write(\"A\")", "thread 1 4"}),
      Hang::None, kSegfault, "contract run", false,
