@@ -125,7 +125,11 @@ Report RunChecks(const Options& options) {
   if (options.inspect_only || !verdict.check.passed) {
     JudgeWithoutRun(options, verdict.check, facts, report);
   } else {
-    JudgeRun(options, facts, RunChild(options), report);
+    ChildRun run = RunChild(options);
+    if (run.transcript.load_reported && !run.transcript.loaded) {
+      run.missing_libraries = MissingLibraries(facts.imports);
+    }
+    JudgeRun(options, facts, run, report);
   }
   return report;
 }

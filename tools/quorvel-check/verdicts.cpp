@@ -73,6 +73,23 @@ CheckResult JudgeLoading(const ChildRun& run, const std::string& entry_points_fi
     loading.fix = t.load_message.rfind("Wrong dll file", 0) == 0
                       ? entry_points_fix
                       : "make the library loadable: see what the system says";
+    if (!run.missing_libraries.empty()) {
+      std::string names;
+      for (const std::string& name : run.missing_libraries) {
+        names += (names.empty() ? "" : ", ") + name;
+      }
+      loading.details.push_back("it imports from " + names +
+                                ", which the system's loader cannot find");
+      loading.fix = "put " + run.missing_libraries.front() +
+                    " beside the program that loads the driver (or on PATH), or link it into "
+                    "the driver (-static)";
+    } else if (t.load_message.find("(error 998)") != std::string::npos) {
+      // The loader catches a crash in DllMain and refuses the library with this error.
+      loading.details.push_back(
+          "the library's start-up code (DllMain, constructors) crashed as it "
+          "was loaded");
+      loading.fix = kStartUpFix;
+    }
   } else if (!t.garbled.empty()) {
     loading.details.push_back("not finished: the child process reported nonsense");
     loading.fix = "see the contract run";

@@ -159,6 +159,14 @@ const VerdictCase kVerdicts[] = {
      false,
      "Could not load dll\nthe system says: no such file",
      "make the library loadable: see what the system says"},
+    {"StartUpCrashRefused",
+     {"hello", "load fail Could not load dll\tNo access to memory location. (error 998)", "end"},
+     Hang::None,
+     kExitedCleanly,
+     "loading",
+     false,
+     "the library's start-up code (DllMain, constructors) crashed as it was loaded",
+     "start-up code"},
     // The component's own refusal for a missing entry point: the entry points' fix.
     {"WrongDll",
      {"hello", "load fail Wrong dll file: no DISPLAYDLL_Init\t", "slot Init 0", "end"},
@@ -400,6 +408,25 @@ INSTANTIATE_TEST_SUITE_P(Records, Verdicts, ::testing::ValuesIn(kVerdicts),
                          [](const ::testing::TestParamInfo<VerdictCase>& param) {
                            return std::string(param.param.what);
                          });
+
+// A library the loader could not load for want of one it imports from: that one is named.
+TEST(Verdicts, AMissingLibraryIsNamed) {
+  ChildRun run =
+      Record({"hello", "load fail Could not load dll\tModule not found. (error 126)", "end"},
+             Hang::None, kExitedCleanly);
+  run.missing_libraries = {"helper.dll", "other.dll"};
+  Report report;
+  JudgeRun(TestOptions(), ImageFacts{}, run, report);
+  const CheckResult* loading = Find(report, "loading");
+  ASSERT_NE(loading, nullptr);
+  EXPECT_FALSE(loading->passed);
+  EXPECT_NE(Joined(*loading).find(
+                "it imports from helper.dll, other.dll, which the system's loader cannot find"),
+            std::string::npos)
+      << Joined(*loading);
+  EXPECT_NE(loading->fix.find("put helper.dll beside the program"), std::string::npos)
+      << loading->fix;
+}
 
 TEST(Verdicts, AChildThatCannotStartIsTrouble) {
   ChildRun run;

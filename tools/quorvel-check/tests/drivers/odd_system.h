@@ -18,6 +18,9 @@ void OddScribble(void);
 /* Starts a helper process that outlives the run by seconds, holding whatever it inherits. */
 void OddStartHelper(void);
 
+/* In a library of its own (odd_dependency.c), for the driver that imports from it. */
+int OddDependency(void);
+
 /* Defined by the driver; called by the system's hooks when the library is loaded and when it
  * is unloaded or the process ends. */
 void OddAtLoad(void);
