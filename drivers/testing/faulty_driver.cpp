@@ -5,6 +5,7 @@
 #define DISPLAYDLL_NO_PROTOTYPES  // the header's declarations would give the C names
 #endif
 #include <cstdint>
+#include <cstdlib>
 #include <thread>
 
 #include "quorvel/displaydll.h"
@@ -22,6 +23,21 @@ DISPLAYDLL_Init(uint32_t, uint32_t, const char*, uint8_t* success) {
   volatile uint8_t* nowhere = nullptr;
   *nowhere = 1;
 #endif
+#ifdef QUORVEL_FAULT_BREAKPOINT_INIT
+  // A breakpoint left in the code, as a debugging session leaves one.
+  __asm__ volatile("int3");
+#endif
+#ifdef QUORVEL_FAULT_EXIT_INIT
+  std::exit(QUORVEL_FAULT_EXIT_INIT);
+#endif
+#ifdef QUORVEL_FAULT_THREAD_CRASH_MS
+  // A worker that crashes a while after Init has returned.
+  std::thread([] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(QUORVEL_FAULT_THREAD_CRASH_MS));
+    volatile uint8_t* nowhere = nullptr;
+    *nowhere = 1;
+  }).detach();
+#endif
   *success = 1;
 }
 
@@ -37,6 +53,10 @@ FAULTY_API(const char*) DISPLAYDLL_DriverName(void) {
 #ifdef QUORVEL_FAULT_CRASH_NAME
   volatile const char* nowhere = nullptr;
   return const_cast<const char*>(nowhere + *nowhere);
+#endif
+#ifdef QUORVEL_FAULT_NAME_POINTER
+  // The call returns; the text is not there to read.
+  return reinterpret_cast<const char*>(std::uintptr_t{16});
 #endif
 #ifdef QUORVEL_FAULT_CONTROL_TEXT
   return "Faulty\tdriver\x01";

@@ -24,7 +24,11 @@ struct ImageFacts {
   std::vector<std::string> exports;  // exported function names, as the export table holds them
   bool names_left_unread = false;    // the table holds more names than are read (see below)
   std::string problem;               // what made the headers unreadable, if anything
+  std::vector<std::string> imports;  // a PE file's DLLs it imports from, as its table names them
 };
+
+// At most this many imported DLLs are read: a real driver imports from a handful.
+constexpr size_t kMostImports = 1024;
 
 // However large the export table a file claims, at most this many names and name bytes are
 // read from it: a real driver exports a few dozen, and a hostile file must not make the reader

@@ -140,8 +140,11 @@ Report RunChecks(const Options& options) {
     JudgeWithoutRun(options, facts, report);
   } else {
     start = std::chrono::steady_clock::now();
-    const ChildRun run = RunChild(options);
+    ChildRun run = RunChild(options);
     const double run_seconds = SecondsSince(start);
+    if (run.transcript.load_reported && !run.transcript.loaded) {
+      run.missing_libraries = MissingLibraries(facts.imports);
+    }
     JudgeRun(options, facts, run, report);
     // The run is the contract run's, but for the time loading took (JudgeRun measured it).
     double loading = 0;

@@ -60,15 +60,22 @@ class ChannelWriter {
   bool Open(const std::string& id);
   // Writes one line whole, with its line break.
   void WriteLine(const std::string& line);
+  // The system's handle or descriptor of the channel; -1 when none is open.
+  long long Handle() const { return handle_; }
 
  private:
   long long handle_ = -1;
 };
 
-// In the child, before any driver is loaded: a driver's crash ends the process at once, with
-// the crash's own code and no dialog to wait on, so that the parent can tell how it ended. (On
-// Windows an unhandled exception ends it with the exception's code; POSIX systems do so with
-// the signal already.)
-void EndOnADriversCrash();
+// In the child, before any driver is loaded and once `channel` is open: a driver's crash ends
+// the process at once, with the crash's own code and no dialog to wait on, so that the parent
+// can tell how it ended. (On Windows an unhandled exception ends it with the exception's code;
+// POSIX systems do so with the signal already.) A crash in a thread other than the caller's is
+// first told down the channel as the line "thread <ms> <ms>": the milliseconds since a driver
+// call last returned and since Init last returned (-1: not yet).
+void EndOnADriversCrash(const ChannelWriter& channel);
+
+// Notes that a driver call returned (`init`: Init), for the account of a crash in a thread.
+void NoteCallReturned(bool init);
 
 }  // namespace quorvel::check

@@ -5,9 +5,12 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <charconv>
 #include <cstring>
+#include <iterator>
 
 #include "child_process.h"
 
@@ -120,6 +123,11 @@ bool ChildProcess::Start(const std::string& program, const std::vector<std::stri
 }
 
 ChildProcess::Read ChildProcess::ReadLine(std::string& line, int timeout_ms) {
+  // A process the driver forked may hold the pipe open after the child has died: the child is
+  // looked at between short waits, and its death ends the lines once what it wrote is read.
+  constexpr int kSlice = 20;
+  timespec start{};
+  ::clock_gettime(CLOCK_MONOTONIC, &start);
   for (;;) {
     const size_t end = state_->pending.find('\n');
     if (end != std::string::npos) {
@@ -127,10 +135,18 @@ ChildProcess::Read ChildProcess::ReadLine(std::string& line, int timeout_ms) {
       state_->pending.erase(0, end + 1);
       return Read::Line;
     }
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    const long long elapsed_ms =
+        (now.tv_sec - start.tv_sec) * 1000LL + (now.tv_nsec - start.tv_nsec) / 1000000;
+    const bool dead = state_->reaped || WaitFor(0);
+    const int wait =
+        dead ? 0 : static_cast<int>(std::min<long long>(kSlice, timeout_ms - elapsed_ms));
+    if (!dead && wait <= 0) return Read::Timeout;
     pollfd watch{state_->output, POLLIN, 0};
-    const int ready = ::poll(&watch, 1, timeout_ms);
-    if (ready == 0) return Read::Timeout;
+    const int ready = ::poll(&watch, 1, wait);
     if (ready < 0 && errno == EINTR) continue;
+    if (ready == 0 && !dead) continue;
     char buffer[4096];
     const ssize_t got = ready > 0 ? ::read(state_->output, buffer, sizeof buffer) : -1;
     if (got <= 0) {
@@ -227,8 +243,81 @@ void ChannelWriter::WriteLine(const std::string& line) {
   }
 }
 
-void EndOnADriversCrash() {
-  // A crash's signal ends the process by default, and the parent reads the signal.
+namespace {
+
+int crash_channel = -1;
+pid_t main_thread = 0;
+std::atomic<long long> last_return_ns{-1};
+std::atomic<long long> last_init_ns{-1};
+constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGTRAP, SIGABRT};
+struct sigaction previous_actions[std::size(kCrashSignals)];
+
+long long NowNs() {
+  timespec now{};
+  ::clock_gettime(CLOCK_MONOTONIC, &now);
+  return now.tv_sec * 1000000000LL + now.tv_nsec;
+}
+
+// Appends `value` in decimal, as a signal handler may: no allocation.
+char* Decimal(char* out, long long value) {
+  if (value < 0) {
+    *out++ = '-';
+    value = -value;
+  }
+  char digits[24];
+  int count = 0;
+  do {
+    digits[count++] = static_cast<char>('0' + value % 10);
+    value /= 10;
+  } while (value > 0);
+  while (count > 0) *out++ = digits[--count];
+  return out;
+}
+
+long long MillisecondsSince(long long then_ns, long long now_ns) {
+  return then_ns < 0 ? -1 : (now_ns - then_ns) / 1000000;
+}
+
+extern "C" void TellACrashInAThread(int signal_number) {
+  if (crash_channel >= 0 && ::gettid() != main_thread) {
+    const long long now = NowNs();
+    char line[80] = "thread ";
+    char* end = line + 7;
+    end = Decimal(end, MillisecondsSince(last_return_ns.load(), now));
+    *end++ = ' ';
+    end = Decimal(end, MillisecondsSince(last_init_ns.load(), now));
+    *end++ = '\n';
+    if (::write(crash_channel, line, static_cast<size_t>(end - line)) < 0) {
+      // Nobody to tell: the process ends all the same.
+    }
+  }
+  // The crash goes on as it would have: the previous action (the default ends the process).
+  for (size_t i = 0; i < std::size(kCrashSignals); ++i) {
+    if (kCrashSignals[i] == signal_number)
+      ::sigaction(signal_number, &previous_actions[i], nullptr);
+  }
+  ::raise(signal_number);
+}
+
+}  // namespace
+
+void EndOnADriversCrash(const ChannelWriter& channel) {
+  // A crash's signal ends the process by default, and the parent reads the signal; one in
+  // another thread is told first, as the parent cannot tell it from one in a call.
+  crash_channel = static_cast<int>(channel.Handle());
+  main_thread = ::gettid();
+  for (size_t i = 0; i < std::size(kCrashSignals); ++i) {
+    struct sigaction action {};
+    action.sa_handler = TellACrashInAThread;
+    ::sigemptyset(&action.sa_mask);
+    ::sigaction(kCrashSignals[i], &action, &previous_actions[i]);
+  }
+}
+
+void NoteCallReturned(bool init) {
+  const long long now = NowNs();
+  last_return_ns.store(now);
+  if (init) last_init_ns.store(now);
 }
 
 }  // namespace quorvel::check

@@ -1,5 +1,6 @@
 #include <windows.h>
 
+#include <atomic>
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
@@ -30,20 +31,54 @@ std::wstring Quoted(const std::wstring& argument) {
   return quoted + L"\"";
 }
 
+// The exception codes a crashing driver commonly ends the process with; empty for a code that
+// is none of them.
 std::string ExceptionName(DWORD code) {
   switch (code) {
+    case EXCEPTION_GUARD_PAGE:
+      return "guard page";
+    case EXCEPTION_DATATYPE_MISALIGNMENT:
+      return "datatype misalignment";
+    case EXCEPTION_BREAKPOINT:
+      return "breakpoint";
+    case EXCEPTION_SINGLE_STEP:
+      return "single step";
     case EXCEPTION_ACCESS_VIOLATION:
       return "access violation";
-    case EXCEPTION_STACK_OVERFLOW:
-      return "stack overflow";
+    case EXCEPTION_IN_PAGE_ERROR:
+      return "in-page error";
     case EXCEPTION_ILLEGAL_INSTRUCTION:
       return "illegal instruction";
+    case EXCEPTION_NONCONTINUABLE_EXCEPTION:
+      return "noncontinuable exception";
+    case EXCEPTION_INVALID_DISPOSITION:
+      return "invalid disposition";
+    case EXCEPTION_ARRAY_BOUNDS_EXCEEDED:
+      return "array bounds exceeded";
+    case EXCEPTION_FLT_DENORMAL_OPERAND:
+    case EXCEPTION_FLT_DIVIDE_BY_ZERO:
+    case EXCEPTION_FLT_INEXACT_RESULT:
+    case EXCEPTION_FLT_INVALID_OPERATION:
+    case EXCEPTION_FLT_OVERFLOW:
+    case EXCEPTION_FLT_STACK_CHECK:
+    case EXCEPTION_FLT_UNDERFLOW:
+      return "floating-point exception";
     case EXCEPTION_INT_DIVIDE_BY_ZERO:
       return "integer division by zero";
+    case EXCEPTION_INT_OVERFLOW:
+      return "integer overflow";
     case EXCEPTION_PRIV_INSTRUCTION:
       return "privileged instruction";
+    case EXCEPTION_STACK_OVERFLOW:
+      return "stack overflow";
+    case 0xC0000374:
+      return "heap corruption";
+    case 0xC0000409:
+      return "stack buffer overrun or fast fail";
+    case 0xE06D7363:
+      return "C++ exception not caught";
     default:
-      return "exception";
+      return code >= 0xC0000000u ? "exception" : "";
   }
 }
 
@@ -134,6 +169,15 @@ ChildProcess::Read ChildProcess::ReadLine(std::string& line, int timeout_ms) {
       return Read::Line;
     }
     if (available == 0) {
+      // A process that inherited the pipe may hold it open after the child has died.
+      if (::WaitForSingleObject(state_->process.get(), 0) == WAIT_OBJECT_0 &&
+          ::PeekNamedPipe(state_->output.get(), nullptr, 0, nullptr, &available, nullptr) &&
+          available == 0) {
+        if (state_->pending.empty()) return Read::End;
+        line.swap(state_->pending);
+        state_->pending.clear();
+        return Read::Line;
+      }
       if (::GetTickCount64() >= deadline) return Read::Timeout;
       ::Sleep(1);
       continue;
@@ -166,10 +210,13 @@ ChildProcess::Ending ChildProcess::Wait() {
   state_->reaped = true;
   DWORD code = 0;
   ::GetExitCodeProcess(state_->process.get(), &code);
-  if (code >= 0xC0000000u) {
+  // A crash ends the child with the exception's code (EndOnADriversCrash): a known code, or any
+  // from 0xC0000000 on, is told as that exception rather than as an exit status.
+  const std::string exception = ExceptionName(code);
+  if (!exception.empty()) {
     char hex[16];
     std::snprintf(hex, sizeof hex, "0x%08lX", static_cast<unsigned long>(code));
-    ending.how = std::string("ended by exception ") + hex + " (" + ExceptionName(code) + ")";
+    ending.how = std::string("ended by exception ") + hex + " (" + exception + ")";
   } else {
     ending.normal = code == 0;
     ending.status = static_cast<int>(code);
@@ -208,7 +255,26 @@ void ChannelWriter::WriteLine(const std::string& line) {
 
 namespace {
 
+HANDLE crash_channel = nullptr;
+DWORD main_thread = 0;
+std::atomic<long long> last_return_ms{-1};
+std::atomic<long long> last_init_ms{-1};
+
+long long MillisecondsSince(long long then_ms, long long now_ms) {
+  return then_ms < 0 ? -1 : now_ms - then_ms;
+}
+
 LONG WINAPI EndWithTheException(EXCEPTION_POINTERS* exception) {
+  if (crash_channel && ::GetCurrentThreadId() != main_thread) {
+    // Another thread's crash, told before the process ends: the parent cannot tell it apart.
+    const auto now = static_cast<long long>(::GetTickCount64());
+    char line[80];
+    const int length = std::snprintf(line, sizeof line, "thread %lld %lld\n",
+                                     MillisecondsSince(last_return_ms.load(), now),
+                                     MillisecondsSince(last_init_ms.load(), now));
+    DWORD written = 0;
+    if (length > 0) ::WriteFile(crash_channel, line, static_cast<DWORD>(length), &written, nullptr);
+  }
   std::fflush(stdout);
   ::TerminateProcess(::GetCurrentProcess(), exception->ExceptionRecord->ExceptionCode);
   return EXCEPTION_EXECUTE_HANDLER;
@@ -216,9 +282,19 @@ LONG WINAPI EndWithTheException(EXCEPTION_POINTERS* exception) {
 
 }  // namespace
 
-void EndOnADriversCrash() {
+void EndOnADriversCrash(const ChannelWriter& channel) {
+  crash_channel = channel.Handle() < 0
+                      ? nullptr
+                      : reinterpret_cast<HANDLE>(static_cast<std::uintptr_t>(channel.Handle()));
+  main_thread = ::GetCurrentThreadId();
   ::SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX);
   ::SetUnhandledExceptionFilter(EndWithTheException);
+}
+
+void NoteCallReturned(bool init) {
+  const auto now = static_cast<long long>(::GetTickCount64());
+  last_return_ms.store(now);
+  if (init) last_init_ms.store(now);
 }
 
 }  // namespace quorvel::check

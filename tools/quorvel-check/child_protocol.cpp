@@ -36,6 +36,9 @@ std::string Call(int number, const std::string& what) {
 std::string Done(int number, long long microseconds) {
   return "done " + std::to_string(number) + " " + std::to_string(microseconds);
 }
+std::string Read(const std::string& name) {
+  return "read " + name;
+}
 std::string Init(bool opened) {
   return opened ? "init 1" : "init 0";
 }
@@ -48,8 +51,14 @@ std::string Reinit(bool opened) {
 std::string StackFault(const std::string& entry_point, int bytes) {
   return "stackfault " + entry_point + " " + std::to_string(bytes);
 }
+std::string Quiet(int milliseconds) {
+  return "quiet " + std::to_string(milliseconds);
+}
 std::string End() {
   return "end";
+}
+std::string Exit() {
+  return "exit";
 }
 
 }  // namespace protocol
@@ -76,6 +85,8 @@ bool Take(const std::string& line, Transcript& t) {
   const size_t space = rest.find(' ');
   const std::string_view first = rest.substr(0, space);
   const std::string_view second = space == std::string_view::npos ? "" : rest.substr(space + 1);
+  // Any later line says the text was read.
+  if (kind != "read") t.reading.clear();
   if (kind == "hello") {
     t.hello = true;
   } else if (!t.hello) {
@@ -99,12 +110,17 @@ bool Take(const std::string& line, Transcript& t) {
     if (!n || space == std::string_view::npos) return false;
     t.open_call = *n;
     t.calls[*n] = std::string(second);
+  } else if (kind == "read") {
+    if (rest.empty() || space != std::string_view::npos) return false;
+    t.reading = std::string(rest);
   } else if (kind == "done") {
     const auto n = NumberIn<int>(first);
     const auto micros = NumberIn<long long>(second);
     const auto call = n ? t.calls.find(*n) : t.calls.end();
     if (call == t.calls.end() || !micros) return false;
     t.timings.push_back({call->second, static_cast<double>(*micros) / 1000.0});
+    t.last_returned = call->second;
+    if (call->second.rfind("Init(", 0) == 0) t.last_init = call->second;
     if (*n == t.open_call) t.open_call = 0;
   } else if (kind == "init" || kind == "reinit") {
     if (rest != "0" && rest != "1") return false;
@@ -118,8 +134,21 @@ bool Take(const std::string& line, Transcript& t) {
     const auto bytes = NumberIn<int>(second);
     if (!bytes) return false;
     t.stack_faults.emplace_back(first, *bytes);
+  } else if (kind == "quiet") {
+    const auto ms = NumberIn<int>(rest);
+    if (!ms) return false;
+    t.quiet_ms = *ms;
+  } else if (kind == "thread") {
+    const auto after_return = NumberIn<long long>(first);
+    const auto after_init = NumberIn<long long>(second);
+    if (!after_return || !after_init) return false;
+    t.thread_crashed = true;
+    t.thread_after_return_ms = *after_return;
+    t.thread_after_init_ms = *after_init;
   } else if (kind == "end" && rest.empty()) {
     t.ended = true;
+  } else if (kind == "exit" && rest.empty()) {
+    t.exited = true;
   } else {
     return false;
   }

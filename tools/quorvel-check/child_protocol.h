@@ -9,8 +9,12 @@
 // In order: "hello", before the driver is touched (the child runs: a failure before it is the
 // tool's); "load ok" | "load fail <message>\t<reason>"; "slot <Name> 0|1" for each entry point;
 // "text <Name> missing|null|<quoted text>"; "call <n> <Entry>(<arguments>)" before a call and
-// "done <n> <microseconds>" after it; "init 0|1"; "code <n> <value>" for each custom-character
-// code; "reinit 0|1"; "stackfault <Entry> <bytes>"; "end" when the run is complete. After "end"
+// "done <n> <microseconds>" after it; "read <Name>" before the text a text entry point returned
+// is read; "init 0|1"; "code <n> <value>" for each custom-character
+// code; "reinit 0|1"; "stackfault <Entry> <bytes>"; "quiet <ms>" before the child waits that long
+// for a driver's thread to crash; "thread <ms> <ms>" for a crash in a thread other than the
+// child's own (see EndOnADriversCrash); "end" when the run is complete; "exit" when
+// the process begins to exit before that (the driver called exit). After "end"
 // the child exits with status 0, which is when a driver's clean-up code runs (the component
 // never unloads a bound driver).
 #pragma once
@@ -25,6 +29,9 @@
 
 namespace quorvel::check {
 
+// How long after its last call a complete run watches for a crash in a thread of the driver.
+constexpr int kQuietMilliseconds = 1500;
+
 namespace protocol {
 
 std::string Hello();
@@ -38,11 +45,15 @@ std::string TextMissing(const std::string& name);
 std::string Text(const std::string& name, const char* value);
 std::string Call(int number, const std::string& what);
 std::string Done(int number, long long microseconds);
+// `name` without the DISPLAYDLL_ prefix.
+std::string Read(const std::string& name);
 std::string Init(bool opened);
 std::string Code(std::size_t number, int code);
 std::string Reinit(bool opened);
 std::string StackFault(const std::string& entry_point, int bytes);
+std::string Quiet(int milliseconds);
 std::string End();
+std::string Exit();
 
 }  // namespace protocol
 
@@ -62,8 +73,16 @@ struct Transcript {
   std::vector<std::pair<std::string, int>> stack_faults;  // entry point, bytes left
   std::map<int, std::string> calls;
   std::vector<SlowCall> timings;
-  int open_call = 0;  // announced and not finished
+  int open_call = 0;            // announced and not finished
+  std::string reading;          // the text entry point whose returned text was being read, if any
+  int quiet_ms = 0;             // how long the child watched after its last call, once it said so
+  bool thread_crashed = false;  // a thread other than the child's own crashed
+  long long thread_after_return_ms = -1;  // that long after a call last returned
+  long long thread_after_init_ms = -1;    // and after Init last returned
+  std::string last_returned;              // the call that returned last, if any
+  std::string last_init;                  // the Init call that returned last, if any
   bool ended = false;
+  bool exited = false;  // the process began to exit before the run was complete
   std::string garbled;  // the first line that made no sense, if any
 };
 

@@ -1,6 +1,8 @@
 #include "child_run.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <system_error>
 #include <vector>
 
 namespace quorvel::check {
@@ -9,12 +11,24 @@ int StartLimit(const Options& options) {
   return std::max(options.timeout_ms, 10000);
 }
 
+namespace {
+
+// The driver's path as it names the file now: its start-up code may change the working
+// directory, and the child loads the file more than once.
+std::string Resolved(const std::string& path) {
+  std::error_code error;
+  const std::filesystem::path absolute = std::filesystem::absolute(path, error);
+  return error ? path : absolute.string();
+}
+
+}  // namespace
+
 ChildRun RunChild(const Options& options) {
   ChildRun run;
   // Everything that runs driver code runs in a child: this tool's own program, started again.
   ChildProcess child;
   std::vector<std::string> arguments = {
-      "--contract-run", options.driver, "--size",
+      "--contract-run", Resolved(options.driver), "--size",
       std::to_string(options.columns) + "x" + std::to_string(options.rows)};
   if (!options.default_parameters) {
     arguments.push_back("--params");
@@ -26,7 +40,8 @@ ChildRun RunChild(const Options& options) {
   Transcript& t = run.transcript;
   // Read up to "end" only: a helper process the driver started may hold the channel open.
   for (std::string line; !t.ended;) {
-    const int limit = t.hello ? options.timeout_ms : StartLimit(options);
+    // After its last call the child watches a while for a thread's crash before its "end".
+    const int limit = !t.hello ? StartLimit(options) : options.timeout_ms + t.quiet_ms;
     const ChildProcess::Read read = child.ReadLine(line, limit);
     if (read == ChildProcess::Read::Line) {
       if (!Take(line, t)) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "child_process.h"
 #include "child_protocol.h"
@@ -23,6 +24,9 @@ struct ChildRun {
   Transcript transcript;
   Hang hang = Hang::None;
   ChildProcess::Ending ending;
+  // Where the driver could not be loaded: the libraries it imports from that the system's
+  // loader would not find (see MissingLibraries).
+  std::vector<std::string> missing_libraries;
 };
 
 // The wait for the child's first word: its own start (this program, before any driver code) is

@@ -2,7 +2,9 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
+#include <thread>
 
 #include "child_process.h"
 #include "child_protocol.h"
@@ -21,18 +23,33 @@ void Say(const std::string& line) {
   channel.WriteLine(line);
 }
 
+bool finished = false;
+
+// The run is complete: what the process does after this is its exit.
+void Finish() {
+  finished = true;
+  Say(protocol::End());
+}
+
+// Runs as the process exits: before the run was complete, the driver called exit.
+void TellAnEarlyExit() {
+  if (!finished) Say(protocol::Exit());
+}
+
 // Numbers, announces and times driver calls, one at a time: the parent's time limit and its
 // account of a crash are per call.
 class Run {
  public:
   void Begin(const std::string& what) {
     Say(protocol::Call(++calls_, what));
+    init_ = what.rfind("Init(", 0) == 0;
     start_ = std::chrono::steady_clock::now();
   }
   void End() {
     const auto micros = std::chrono::duration_cast<std::chrono::microseconds>(
                             std::chrono::steady_clock::now() - start_)
                             .count();
+    NoteCallReturned(init_);
     Say(protocol::Done(calls_, micros));
   }
   // A call made straight to an entry point.
@@ -45,6 +62,7 @@ class Run {
 
  private:
   int calls_ = 0;
+  bool init_ = false;
   std::chrono::steady_clock::time_point start_;
 };
 
@@ -54,7 +72,16 @@ class Announcer : public TCallObserver {
  public:
   explicit Announcer(Run& run) : run_(run) {}
   void DriverCalling(const TDriverCall& call) override { run_.Begin(CallText(call)); }
-  void DriverCalled(const TDriverCall&) override { run_.End(); }
+  void DriverCalled(const TDriverCall& call) override {
+    run_.End();
+    // The component reads a returned text next: a crash then is in reading it, not in the call.
+    const bool text = call.Slot == DISPLAYDLL_SLOT_DriverName ||
+                      call.Slot == DISPLAYDLL_SLOT_Usage ||
+                      call.Slot == DISPLAYDLL_SLOT_DefaultParameters;
+    if (text && call.Result != 0) {
+      Say(protocol::Read(std::string(EntryPointNames[call.Slot]).substr(sizeof "DISPLAYDLL_" - 1)));
+    }
+  }
 
  private:
   Run& run_;
@@ -63,12 +90,13 @@ class Announcer : public TCallObserver {
 }  // namespace
 
 int RunContract(const Options& options) {
-  EndOnADriversCrash();
   if (!channel.Open(options.channel)) {
     std::fputs("quorvel-check: --contract-run is for the checker's own child process\n", stderr);
     return 2;
   }
+  EndOnADriversCrash(channel);
   Say(protocol::Hello());
+  std::atexit(TellAnEarlyExit);
 
   // Loading: exactly as the program binds a driver.
   Run run;
@@ -85,7 +113,7 @@ int RunContract(const Options& options) {
   // Which entry points the file exports, looked up the way the component does.
   const platform::LibraryHandle library = platform::LoadLibraryFile(options.driver);
   if (!library) {
-    Say(protocol::End());
+    Finish();
     return 0;
   }
   auto exported = [library](const char* name) {
@@ -96,7 +124,7 @@ int RunContract(const Options& options) {
   DISPLAYDLL_ENTRY_POINTS(QUORVEL_REPORT_SLOT)
 #undef QUORVEL_REPORT_SLOT
   if (!lcd.EntryPoints().Init) {
-    Say(protocol::End());
+    Finish();
     return 0;
   }
 
@@ -109,6 +137,7 @@ int RunContract(const Options& options) {
     }
     const char* value = nullptr;
     run.Make(std::string(name) + "()", [&] { value = entry(); });
+    if (value) Say(protocol::Read(name));
     Say(protocol::Text(name, value));
   };
   text("DriverName", slots.DriverName);
@@ -122,7 +151,7 @@ int RunContract(const Options& options) {
   const bool opened = lcd.Init();
   Say(protocol::Init(opened));
   if (!opened) {
-    Say(protocol::End());
+    Finish();
     return 0;
   }
   for (size_t i = 0; i < lcd.CharCodes().size(); ++i) {
@@ -178,7 +207,11 @@ int RunContract(const Options& options) {
       Say(protocol::StackFault(EntryPointNames[slot], lcd.StackFaults()[slot]));
     }
   }
-  Say(protocol::End());
+  // A thread the driver started may still crash after its calls have returned: the process is
+  // watched a while longer before the run is complete.
+  Say(protocol::Quiet(kQuietMilliseconds));
+  std::this_thread::sleep_for(std::chrono::milliseconds(kQuietMilliseconds));
+  Finish();
   return 0;
 }
 

@@ -20,4 +20,8 @@ struct DriverFile {
 
 DriverFile ReadDriverFile(const std::string& path, std::uintmax_t largest);
 
+// Of the libraries a driver imports from, those the system's loader would not find, looked up
+// in its order; none where the system's own message names a missing library (POSIX systems).
+std::vector<std::string> MissingLibraries(const std::vector<std::string>& imports);
+
 }  // namespace quorvel::check

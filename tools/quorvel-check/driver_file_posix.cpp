@@ -94,4 +94,8 @@ ImageFacts HostImage() {
   return host;
 }
 
+std::vector<std::string> MissingLibraries(const std::vector<std::string>&) {
+  return {};  // the loader's message names the missing library itself
+}
+
 }  // namespace quorvel::check

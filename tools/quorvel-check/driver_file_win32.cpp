@@ -96,4 +96,21 @@ ImageFacts HostImage() {
   return host;
 }
 
+std::vector<std::string> MissingLibraries(const std::vector<std::string>& imports) {
+  std::vector<std::string> missing;
+  for (const std::string& name : imports) {
+    // Already loaded, on the search path the loader walks for a dependency (the program's
+    // folder, the current one, the system's folders, PATH), or one the system provides itself.
+    if (::GetModuleHandleA(name.c_str())) continue;
+    char found[MAX_PATH];
+    if (::SearchPathA(nullptr, name.c_str(), nullptr, MAX_PATH, found, nullptr) > 0) continue;
+    if (const HMODULE data = ::LoadLibraryExA(name.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE)) {
+      ::FreeLibrary(data);
+      continue;
+    }
+    missing.push_back(name);
+  }
+  return missing;
+}
+
 }  // namespace quorvel::check

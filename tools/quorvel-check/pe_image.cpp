@@ -59,13 +59,16 @@ void ReadPe(std::span<const std::uint8_t> file, ImageFacts& facts) {
   const auto directory_count = bytes.Read(directories - 4, 4);
   const auto export_rva = bytes.Read(directories, 4);
   const auto export_size = bytes.Read(directories + 4, 4);
+  const auto import_rva = bytes.Read(directories + 8, 4);
   const std::uint64_t section_table = optional + *optional_size;
   if (!directory_count || !export_rva || !export_size ||
       !Fits(section_table, 40 * *sections, bytes.Size())) {
     facts.truncated = true;
     return;
   }
-  if (*directory_count == 0 || *export_rva == 0) return;  // exports nothing
+  const bool exports = *directory_count > 0 && *export_rva != 0;
+  const bool imports = *directory_count > 1 && import_rva && *import_rva != 0;
+  if (!exports && !imports) return;
 
   // The sections by address, read once, so that each address is placed by a binary search:
   // a file may claim 65535 sections and as many names.
@@ -106,6 +109,18 @@ void ReadPe(std::span<const std::uint8_t> file, ImageFacts& facts) {
     if (rva - holder.address >= holder.raw_size) return std::nullopt;  // not backed by the file
     return holder.raw + (rva - holder.address);
   };
+  if (imports) {
+    // The DLLs it imports from, one descriptor of 20 bytes each up to an empty one.
+    const auto descriptors = to_file(*import_rva);
+    for (std::uint64_t i = 0; descriptors && i < kMostImports; ++i) {
+      const auto name_rva = bytes.Read(*descriptors + 20 * i + 12, 4);
+      if (!name_rva || *name_rva == 0) break;
+      const auto at = to_file(*name_rva);
+      if (auto name = at ? bytes.Name(*at) : std::nullopt)
+        facts.imports.push_back(std::move(*name));
+    }
+  }
+  if (!exports) return;
   const auto directory = to_file(*export_rva);
   if (!directory || !Fits(*directory, 40, bytes.Size())) {
     facts.truncated = true;

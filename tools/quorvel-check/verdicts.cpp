@@ -15,6 +15,11 @@ const char kStartUpFix[] =
 const char kLeaveFilesFix[] =
     "the driver closed or took over the host's files: it must leave them alone";
 
+const char kTextPointerFix[] =
+    "return a NUL-terminated text that stays valid after the call (a static text, not a local "
+    "buffer)";
+const char kEndedFix[] = "the driver ended the process: it must leave that to the host";
+
 std::string Ellipsized(const std::string& call) {
   return call.size() > 120 ? call.substr(0, 117) + "..." : call;
 }
@@ -86,6 +91,23 @@ CheckResult JudgeLoading(const ChildRun& run, const std::string& entry_points_fi
     loading.fix = t.load_message.rfind("Wrong dll file", 0) == 0
                       ? entry_points_fix
                       : "make the library loadable: see what the system says";
+    if (!run.missing_libraries.empty()) {
+      std::string names;
+      for (const std::string& name : run.missing_libraries) {
+        names += (names.empty() ? "" : ", ") + name;
+      }
+      loading.details.push_back("it imports from " + names +
+                                ", which the system's loader cannot find");
+      loading.fix = "put " + run.missing_libraries.front() +
+                    " beside the program that loads the driver (or on PATH), or link it into "
+                    "the driver (-static)";
+    } else if (t.load_message.find("(error 998)") != std::string::npos) {
+      // The loader catches a crash in DllMain and refuses the library with this error.
+      loading.details.push_back(
+          "the library's start-up code (DllMain, constructors) crashed as it "
+          "was loaded");
+      loading.fix = kStartUpFix;
+    }
   } else if (!t.garbled.empty()) {
     loading.details.push_back("not finished: the child process reported nonsense");
     loading.fix = "see the contract run";
@@ -95,17 +117,28 @@ CheckResult JudgeLoading(const ChildRun& run, const std::string& entry_points_fi
                               (run.hang == Hang::InRun ? "hung" : "crashed") + " in " +
                               Ellipsized(under_way));
     loading.fix = "see the contract run";
+  } else if (!t.reading.empty() && run.hang == Hang::None) {
+    loading.details.push_back("not finished: " + t.reading +
+                              "() returned a pointer that cannot be read");
+    loading.fix = "see the texts";
   } else {
-    loading.details.push_back(run.hang == Hang::InRun
-                                  ? "loading it did not finish within the time limit"
-                                  : "crashed while loading it: the process " + run.ending.how);
+    loading.details.push_back(
+        run.hang == Hang::InRun ? "loading it did not finish within the time limit"
+        : t.exited              ? "the driver ended the process while loading: it " + run.ending.how
+                                : "crashed while loading it: the process " + run.ending.how);
     loading.fix = kStartUpFix;
   }
   return loading;
 }
 
-CheckResult JudgeTexts(const Transcript& t) {
-  if (t.texts.empty()) return Skipped("texts", "not read: the driver could not be bound");
+CheckResult JudgeTexts(const ChildRun& run) {
+  const Transcript& t = run.transcript;
+  // The call had returned: a crash after it is in reading what it returned.
+  const bool unreadable =
+      !t.reading.empty() && run.hang == Hang::None && t.garbled.empty() && !t.ended;
+  if (t.texts.empty() && !unreadable) {
+    return Skipped("texts", "not read: the driver could not be bound");
+  }
   CheckResult result{"texts", true, {}, {}};
   for (const auto& [name, value] : t.texts) {
     if (value == "missing" || value == "null") {
@@ -125,7 +158,35 @@ CheckResult JudgeTexts(const Transcript& t) {
     }
     result.details.push_back(line + ": " + value);
   }
+  if (unreadable) {
+    Fail(result,
+         t.reading + "() returned a pointer that cannot be read: the process " + run.ending.how +
+             " as it was read",
+         kTextPointerFix);
+  }
   return result;
+}
+
+// When a thread of the driver crashed, as the calls around it place it.
+std::string WhenInAThread(const Transcript& t) {
+  const std::string under_way = UnderWay(t);
+  if (!under_way.empty()) {
+    return "while " + Ellipsized(under_way) + " (call " + std::to_string(t.open_call) +
+           ") was under way";
+  }
+  if (t.last_returned.empty()) return "while loading";
+  auto after = [](long long ms, const std::string& call) {
+    return (ms >= 0 ? std::to_string(ms) : std::string("some")) + " ms after " + Ellipsized(call) +
+           " returned";
+  };
+  if (t.last_init.empty()) return after(t.thread_after_return_ms, t.last_returned);
+  std::string when = after(t.thread_after_init_ms, t.last_init);
+  // The last call too, where it is another and returned well after Init.
+  if (t.last_returned != t.last_init && t.thread_after_return_ms >= 0 &&
+      t.thread_after_init_ms - t.thread_after_return_ms >= 10) {
+    when += " (" + after(t.thread_after_return_ms, t.last_returned) + ")";
+  }
+  return when;
 }
 
 // A run that never reached "end": where and how it stopped. False when it did reach it.
@@ -138,6 +199,12 @@ bool JudgeBrokenRun(const Options& options, const ChildRun& run, CheckResult& re
              "\"; the process was ended",
          "the driver wrote where it must not (over the host's memory, or to a file it did not "
          "open): look for a buffer overrun or a stray write");
+  } else if (t.thread_crashed) {
+    Fail(result,
+         "crashed " + WhenInAThread(t) + ", in a thread of the driver: the process " +
+             run.ending.how,
+         "a thread the driver starts must not crash, also after the call that started it has "
+         "returned: debug that thread");
   } else if (run.hang == Hang::InRun) {
     Fail(result,
          "hung in " + Ellipsized(under_way.empty() ? "loading" : under_way) +
@@ -146,6 +213,12 @@ bool JudgeBrokenRun(const Options& options, const ChildRun& run, CheckResult& re
          "an entry point must return promptly: the host calls it on its window's thread");
   } else if (t.ended) {
     return false;
+  } else if (!under_way.empty() && (t.exited || run.ending.status > 0)) {
+    // An exit, not a crash: the process began to exit, or ended with a status of its own.
+    Fail(result,
+         "the driver ended the process in " + Ellipsized(under_way) + " (call " +
+             std::to_string(t.open_call) + "): it " + run.ending.how,
+         kEndedFix);
   } else if (!under_way.empty() && run.ending.normal) {
     // The process went on to exit cleanly: it was the channel, not the driver, that went.
     Fail(result,
@@ -158,6 +231,14 @@ bool JudgeBrokenRun(const Options& options, const ChildRun& run, CheckResult& re
          "crashed in " + Ellipsized(under_way) + " (call " + std::to_string(t.open_call) +
              "): the process " + run.ending.how,
          "debug that entry point with those arguments");
+  } else if (!t.reading.empty()) {
+    Fail(result,
+         "crashed as the text " + t.reading + "() returned was read: the process " + run.ending.how,
+         kTextPointerFix);
+  } else if (!t.load_reported && t.exited) {
+    Fail(result,
+         "the driver ended the process while loading, in its start-up code: it " + run.ending.how,
+         kEndedFix);
   } else if (!t.load_reported) {
     Fail(result,
          "crashed while loading, in the driver's start-up code: the process " + run.ending.how,
@@ -168,8 +249,7 @@ bool JudgeBrokenRun(const Options& options, const ChildRun& run, CheckResult& re
              std::to_string(options.timeout_ms) + " ms; the process was ended",
          kLeaveFilesFix);
   } else {
-    Fail(result, "the process " + run.ending.how + " between calls",
-         "the driver ended the process: it must leave that to the host");
+    Fail(result, "the process " + run.ending.how + " between calls", kEndedFix);
   }
   return true;
 }
@@ -248,7 +328,11 @@ CheckResult JudgeContractRun(const Options& options, const ChildRun& run) {
          "standard error, above this report; otherwise set *success to a non-zero value once "
          "the display is ready");
   } else {
-    result.details.push_back(std::to_string(t.timings.size()) + " calls, all returned");
+    result.details.push_back(std::to_string(t.timings.size()) + " calls, all returned" +
+                             (t.quiet_ms > 0
+                                  ? "; no crash in a thread of the driver in the " +
+                                        std::to_string(t.quiet_ms) + " ms watched after the last"
+                                  : std::string()));
     if (t.reinit_reported && !t.reopened) {
       Fail(result, "Init after Done reported failure",
            "after Done the host may call Init again: open the display anew");
@@ -351,7 +435,7 @@ void JudgeRun(const Options& options, const ImageFacts& facts, const ChildRun& r
   }
   report.checks.push_back(loading);
   report.checks.push_back(entry_points);
-  report.checks.push_back(JudgeTexts(t));
+  report.checks.push_back(JudgeTexts(run));
   report.checks.push_back(JudgeContractRun(options, run));
   report.slowest = Slowest(t);
 }

@@ -59,6 +59,9 @@ const FixtureCase kFixtures[] = {
      "declare it with extern \"C\""},
     {"faulty_crash_init", "contract run", "crashed in Init(16, 2, \"\") (call 3)",
      "debug that entry point"},
+    {"faulty_exit_init", "contract run",
+     "the driver ended the process in Init(16, 2, \"\") (call 3): it exited with status 0",
+     "the driver ended the process: it must leave that to the host"},
     {"faulty_hang_write", "contract run", "hung in Write(\"A\")",
      "an entry point must return promptly"},
     // The time limit is for each call: the eight calls Init makes after it take longer together.
@@ -66,6 +69,18 @@ const FixtureCase kFixtures[] = {
     // The texts are read as the driver is bound: a crash there is that entry point's.
     {"faulty_crash_name", "contract run", "crashed in DriverName() (call 1)",
      "debug that entry point"},
+    {"faulty_name_pointer", "texts", "DriverName() returned a pointer that cannot be read",
+     "return a NUL-terminated text that stays valid"},
+    // A worker thread that crashes after Init has returned, soon or later within the time the
+    // run is watched after its last call: the process is watched between calls and after them.
+    {"faulty_thread_crash_5ms", "contract run", "in a thread of the driver: the process",
+     "a thread the driver starts must not crash"},
+    {"faulty_thread_crash_20ms", "contract run", "in a thread of the driver: the process",
+     "a thread the driver starts must not crash"},
+    {"faulty_thread_crash_200ms", "contract run", "ms after Init(16, 2, \"\") returned",
+     "a thread the driver starts must not crash"},
+    {"faulty_thread_crash_1000ms", "contract run", "ms after Init(16, 2, \"\") returned",
+     "a thread the driver starts must not crash"},
     {"faulty_bad_codes", "contract run", "custom character 1 shows as code 0",
      "DISPLAYDLL_CustomCharIndex"},
     {"faulty_control_text", "texts", "Faulty\\x09driver\\x01", "the texts are shown in the window"},
@@ -85,6 +100,9 @@ const FixtureCase kFixtures[] = {
     {"rec_init_fails", "contract run", "Init reported failure: it left the success flag at 0",
      "if the driver failed on purpose (no device, no display), see what it printed on standard "
      "error, above this report"},
+    // A crash while that helper still holds the channel is known when the process dies.
+    {"odd_helper_crash", "contract run", "crashed in Write(\"A\") (call ",
+     "debug that entry point"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, FaultyDrivers,
@@ -213,6 +231,17 @@ TEST(Checker, ADriversOutputStaysOutOfTheReport) {
 
 // When the tool cannot run itself as the child that runs the driver, that is the tool's trouble
 // (exit status 2), not a fault of the driver's.
+// A driver whose start-up code changes the working directory, given by a relative path: the
+// path names the file it named when the checker started, in every load.
+TEST(Checker, ARelativePathOutlastsADriverThatChangesDirectory) {
+  const std::filesystem::path relative = std::filesystem::relative(DriverPath("odd_chdir"));
+  ASSERT_TRUE(relative.is_relative()) << relative;
+  const Outcome outcome = RunChecker({relative.string()});
+  SCOPED_TRACE(outcome.output);
+  EXPECT_EQ(outcome.status, 0);
+  EXPECT_EQ(outcome.output.find("[FAIL]"), std::string::npos);
+}
+
 TEST_P(ChildThatIsNotTheChecker, IsTroubleNotAFinding) {
   Options options;
   options.driver = DriverPath("faulty_ok");

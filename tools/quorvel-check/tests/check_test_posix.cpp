@@ -20,6 +20,9 @@ std::vector<FixtureCase> SystemFixtures() {
        "the driver's start-up code (DllMain, constructors) fails"},
       // Here the caller clears its own arguments: a wider parameter goes unseen.
       {"odd_wide_position", "", "", ""},
+      {"faulty_breakpoint_init", "contract run",
+       "crashed in Init(16, 2, \"\") (call 3): the process killed by signal 5",
+       "debug that entry point"},
   };
 }
 

@@ -11,8 +11,14 @@ namespace quorvel::check {
 
 std::vector<FixtureCase> SystemFixtures() {
   return {
-      // The system's loader catches the exception and refuses the library.
-      {"odd_crash_load", "loading", "Could not load dll", "make the library loadable"},
+      // The system's loader catches the exception and refuses the library (error 998).
+      {"odd_crash_load", "loading",
+       "the library's start-up code (DllMain, constructors) crashed as it was loaded",
+       "the driver's start-up code (DllMain, constructors) fails"},
+      // The loader says only "module not found": the import table says which.
+      {"odd_missing_dependency", "loading",
+       "it imports from odd_dependency.dll, which the system's loader cannot find",
+       "put odd_dependency.dll beside the program that loads the driver"},
       {"rec_cdecl", "contract run", "DISPLAYDLL_Init is not stdcall: it left 16 bytes on the stack",
        "the contract is stdcall: declare the entry points with __stdcall"},
       {"faulty_decorated", "entry points", "exported decorated as DISPLAYDLL_Init@16",
@@ -20,6 +26,11 @@ std::vector<FixtureCase> SystemFixtures() {
       {"odd_wide_position", "contract run",
        "DISPLAYDLL_SetPosition removed 4 bytes more than its arguments from the stack",
        "declare each entry point with the contract's parameters and their widths"},
+      // An exception below 0xC0000000 is still an exception, not an exit status.
+      {"faulty_breakpoint_init", "contract run",
+       "crashed in Init(16, 2, \"\") (call 3): the process ended by exception 0x80000003 "
+       "(breakpoint)",
+       "debug that entry point"},
   };
 }
 

@@ -27,6 +27,9 @@ TEST(ChildProtocol, EveryLineTheChildWritesIsReadBack) {
       protocol::Reinit(false),
       protocol::StackFault("DISPLAYDLL_SetPosition", -4),
       protocol::Call(8, "Done()"),
+      protocol::Quiet(1500),
+      "thread 12 -1",
+      protocol::Exit(),
       protocol::End(),
   };
   for (const std::string& line : lines) EXPECT_TRUE(Take(line, t)) << line;
@@ -52,7 +55,25 @@ TEST(ChildProtocol, EveryLineTheChildWritesIsReadBack) {
   EXPECT_EQ(t.stack_faults[0], std::make_pair(std::string("DISPLAYDLL_SetPosition"), -4));
   EXPECT_EQ(t.open_call, 8);  // announced and not done
   EXPECT_EQ(t.calls.at(8), "Done()");
+  EXPECT_EQ(t.quiet_ms, 1500);
+  EXPECT_TRUE(t.thread_crashed);
+  EXPECT_EQ(t.thread_after_return_ms, 12);
+  EXPECT_EQ(t.thread_after_init_ms, -1);
+  EXPECT_TRUE(t.exited);
   EXPECT_TRUE(t.ended);
+}
+
+// A returned text is being read from its "read" line until the next line of any kind.
+TEST(ChildProtocol, ATextIsBeingReadUntilTheNextLine) {
+  Transcript t;
+  for (const std::string& line : {protocol::Hello(), protocol::Call(1, "DriverName()"),
+                                  protocol::Done(1, 3), protocol::Read("DriverName")}) {
+    ASSERT_TRUE(Take(line, t)) << line;
+  }
+  EXPECT_EQ(t.reading, "DriverName");
+  EXPECT_EQ(t.last_returned, "DriverName()");
+  ASSERT_TRUE(Take(protocol::Text("DriverName", "x"), t));
+  EXPECT_EQ(t.reading, "");
 }
 
 class LinesNeverWritten : public ::testing::TestWithParam<const char*> {};
@@ -64,15 +85,15 @@ TEST_P(LinesNeverWritten, AreRefused) {
   EXPECT_FALSE(Take(GetParam(), t)) << GetParam();
 }
 
-INSTANTIATE_TEST_SUITE_P(Lines, LinesNeverWritten,
-                         ::testing::Values("", "hello?", "load maybe", "load", "slot Init",
-                                           "slot Init 2", "text DriverName", "text DriverName bare",
-                                           "text DriverName \"", "call x Init()", "call 2",
-                                           "done 2 10", "done 1", "done 1 ten",
-                                           "done 1 99999999999999999999999", "init", "init 2",
-                                           "reinit yes", "code 1", "code x 5",
-                                           "stackfault DISPLAYDLL_Init", "stackfault X 1.5",
-                                           "end now", "ended", "nonsense from the driver"));
+INSTANTIATE_TEST_SUITE_P(
+    Lines, LinesNeverWritten,
+    ::testing::Values("", "hello?", "load maybe", "load", "slot Init", "slot Init 2",
+                      "text DriverName", "text DriverName bare", "text DriverName \"",
+                      "call x Init()", "call 2", "done 2 10", "done 1", "done 1 ten",
+                      "done 1 99999999999999999999999", "init", "init 2", "reinit yes", "code 1",
+                      "code x 5", "stackfault DISPLAYDLL_Init", "stackfault X 1.5", "end now",
+                      "ended", "nonsense from the driver", "read", "read Driver Name", "quiet",
+                      "quiet soon", "thread 5", "thread x 5", "thread 5 5 5", "exit 0"));
 
 TEST(ChildProtocol, NothingCountsBeforeHello) {
   Transcript t;

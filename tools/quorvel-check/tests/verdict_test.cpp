@@ -160,6 +160,14 @@ const VerdictCase kVerdicts[] = {
      false,
      "Could not load dll\nthe system says: no such file",
      "make the library loadable: see what the system says"},
+    {"StartUpCrashRefused",
+     {"hello", "load fail Could not load dll\tNo access to memory location. (error 998)", "end"},
+     Hang::None,
+     kExitedCleanly,
+     "loading",
+     false,
+     "the library's start-up code (DllMain, constructors) crashed as it was loaded",
+     "start-up code"},
     // The component's own refusal for a missing entry point: the entry points' fix.
     {"WrongDll",
      {"hello", "load fail Wrong dll file: no DISPLAYDLL_Init\t", "slot Init 0", "end"},
@@ -265,6 +273,90 @@ const VerdictCase kVerdicts[] = {
     {"EndedBetweenCalls", With(Bound(), {"init 1"}), Hang::None, kExitedWith3, "contract run",
      false, "the process exited with status 3 between calls",
      "the driver ended the process: it must leave that to the host"},
+    // An exit in a call or in start-up code is the driver ending the process, with its status.
+    {"ExitedInACall", With(Bound(), {"init 1", "call 3 Init(16, 2, \"\")", "exit"}), Hang::None,
+     kExitedCleanly, "contract run", false,
+     "the driver ended the process in Init(16, 2, \"\") (call 3): it exited with status 0",
+     "the driver ended the process: it must leave that to the host"},
+    {"ExitedWithAStatusInACall", With(Bound(), {"init 1", "call 3 Write(\"A\")"}), Hang::None,
+     kExitedWith3, "contract run", false,
+     "the driver ended the process in Write(\"A\") (call 3): it exited with status 3",
+     "the driver ended the process"},
+    {"ExitedWhileLoading",
+     {"hello", "exit"},
+     Hang::None,
+     kExitedCleanly,
+     "contract run",
+     false,
+     "the driver ended the process while loading, in its start-up code: it exited with status 0",
+     "the driver ended the process"},
+    {"ExitedWhileLoadingIsNoCrash",
+     {"hello", "exit"},
+     Hang::None,
+     kExitedCleanly,
+     "loading",
+     false,
+     "the driver ended the process while loading: it exited with status 0",
+     "the driver's start-up code"},
+    // A text call that returned a pointer that cannot be read: the crash is in reading it.
+    {"UnreadableTextFailsTheTexts",
+     {"hello", "call 1 DriverName()", "done 1 5", "read DriverName"},
+     Hang::None,
+     kSegfault,
+     "texts",
+     false,
+     "DriverName() returned a pointer that cannot be read: the process killed by signal 11",
+     "return a NUL-terminated text that stays valid"},
+    {"UnreadableTextIsNoStartUpCrash",
+     {"hello", "call 1 DriverName()", "done 1 5", "read DriverName"},
+     Hang::None,
+     kSegfault,
+     "loading",
+     false,
+     "not finished: DriverName() returned a pointer that cannot be read",
+     "see the texts"},
+    {"UnreadableTextEndsTheRun",
+     {"hello", "call 1 Usage()", "done 1 5", "read Usage"},
+     Hang::None,
+     kSegfault,
+     "contract run",
+     false,
+     "crashed as the text Usage() returned was read: the process killed by signal 11",
+     "return a NUL-terminated text that stays valid"},
+    // Once the next line came, the text had been read: a crash later is not the text's.
+    {"ReadTextThenCrashedInStartUp",
+     {"hello", "call 1 DriverName()", "done 1 5", "read DriverName", "call 2 Usage()"},
+     Hang::None,
+     kSegfault,
+     "texts",
+     true,
+     "not read: the driver could not be bound",
+     ""},
+    // A thread of the driver that crashes after the call that started it has returned.
+    {"ThreadCrashedAfterInit", With(Bound(), {"init 1", "thread 20 20"}), Hang::None, kSegfault,
+     "contract run", false,
+     "crashed 20 ms after Init(16, 2, \"\") returned, in a thread of the driver: the process "
+     "killed by signal 11",
+     "a thread the driver starts must not crash"},
+    {"ThreadCrashedAfterLaterCalls",
+     With(Bound(), {"init 1", "call 3 Done()", "done 3 5", "quiet 1500", "thread 150 200"}),
+     Hang::None, kSegfault, "contract run", false,
+     "crashed 200 ms after Init(16, 2, \"\") returned (150 ms after Done() returned), in a thread "
+     "of the driver",
+     "a thread the driver starts must not crash"},
+    // Calls that took no time to speak of after Init are left out.
+    {"ThreadCrashedJustAfterLaterCalls",
+     With(Bound(), {"init 1", "call 3 Done()", "done 3 5", "quiet 1500", "thread 197 200"}),
+     Hang::None, kSegfault, "contract run", false,
+     "crashed 200 ms after Init(16, 2, \"\") returned, in a thread of the driver",
+     "a thread the driver starts must not crash"},
+    {"ThreadCrashedDuringACall", With(Bound(), {"init 1", "call 3 Write(\"A\")", "thread 1 4"}),
+     Hang::None, kSegfault, "contract run", false,
+     "crashed while Write(\"A\") (call 3) was under way, in a thread of the driver",
+     "a thread the driver starts must not crash"},
+    {"QuietTimeStated", With(Bound(), {"init 1", "quiet 1500", "end"}), Hang::None, kExitedCleanly,
+     "contract run", true,
+     "all returned; no crash in a thread of the driver in the 1500 ms watched after the last", ""},
     // The contract run: what a complete run found.
     {"NotBound",
      {"hello", "load fail Could not load dll\tno such file", "end"},
@@ -318,6 +410,25 @@ INSTANTIATE_TEST_SUITE_P(Records, Verdicts, ::testing::ValuesIn(kVerdicts),
                          [](const ::testing::TestParamInfo<VerdictCase>& param) {
                            return std::string(param.param.what);
                          });
+
+// A library the loader could not load for want of one it imports from: that one is named.
+TEST(Verdicts, AMissingLibraryIsNamed) {
+  ChildRun run =
+      Record({"hello", "load fail Could not load dll\tModule not found. (error 126)", "end"},
+             Hang::None, kExitedCleanly);
+  run.missing_libraries = {"helper.dll", "other.dll"};
+  Report report;
+  JudgeRun(TestOptions(), ImageFacts{}, run, report);
+  const CheckResult* loading = Find(report, "loading");
+  ASSERT_NE(loading, nullptr);
+  EXPECT_FALSE(loading->passed);
+  EXPECT_NE(Joined(*loading).find(
+                "it imports from helper.dll, other.dll, which the system's loader cannot find"),
+            std::string::npos)
+      << Joined(*loading);
+  EXPECT_NE(loading->fix.find("put helper.dll beside the program"), std::string::npos)
+      << loading->fix;
+}
 
 TEST(Verdicts, AChildThatCannotStartIsTrouble) {
   ChildRun run;

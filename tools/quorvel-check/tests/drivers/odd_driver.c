@@ -35,6 +35,9 @@ DISPLAYDLL_Init(uint32_t columns, uint32_t rows, const char* parameters, uint8_t
 #ifdef ODD_SCRIBBLE
   OddScribble();
 #endif
+#ifdef ODD_NEEDS_DEPENDENCY
+  OddDependency();
+#endif
 #ifdef ODD_HELPER
   if (calls == 0) OddStartHelper();
 #endif
@@ -69,6 +72,9 @@ DISPLAYDLL_API(void) DISPLAYDLL_Done(void) {
 /* Start-up and clean-up code: what runs when the library is loaded, and when it is unloaded or
  * the process ends (called from the system's own hooks, odd_system_*.c). */
 void OddAtLoad(void) {
+#ifdef ODD_CHDIR
+  OddLeaveDirectory();
+#endif
 #ifdef ODD_CRASH_LOAD
   OddCrash();
 #endif

@@ -9,12 +9,17 @@ void OddCrash(void);
  * process ended with a failure status (Windows' loader catches an exception in DllMain, as
  * wine's does). */
 void OddFailAtUnload(void);
+/* Makes the system's root directory the working directory. */
+void OddLeaveDirectory(void);
 /* Waits 50 ms. */
 void OddPause(void);
 /* Writes a line of its own down the checker's channel, found as a curious driver could. */
 void OddScribble(void);
 /* Starts a helper process that outlives the run by seconds, holding whatever it inherits. */
 void OddStartHelper(void);
+
+/* In a library of its own (odd_dependency.c), for the driver that imports from it. */
+int OddDependency(void);
 
 /* Defined by the driver; called by the system's hooks when the library is loaded and when it
  * is unloaded or the process ends. */

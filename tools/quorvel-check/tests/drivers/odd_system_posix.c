@@ -12,6 +12,10 @@ void OddFailAtUnload(void) {
   OddCrash();
 }
 
+void OddLeaveDirectory(void) {
+  if (chdir("/") != 0) return;
+}
+
 void OddPause(void) {
   usleep(50000);
 }

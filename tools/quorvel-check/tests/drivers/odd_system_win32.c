@@ -15,6 +15,14 @@ void OddFailAtUnload(void) {
   TerminateProcess(GetCurrentProcess(), 3);
 }
 
+void OddLeaveDirectory(void) {
+  char root[MAX_PATH];
+  if (GetWindowsDirectoryA(root, MAX_PATH) >= 3) {
+    root[3] = '\0'; /* "C:\" */
+    SetCurrentDirectoryA(root);
+  }
+}
+
 void OddPause(void) {
   Sleep(50);
 }
