@@ -198,16 +198,18 @@ std::vector<std::string> ListFiles(const std::string& folder) {
   return names;
 }
 
+std::string FullPath(const std::string& path) {
+  if (!path.empty() && path.front() == '/') return path;
+  std::error_code error;
+  std::string current = std::filesystem::current_path(error).string();
+  if (error) return {};
+  if (current.empty() || current.back() != '/') current += '/';
+  return current + path;
+}
+
 std::string FullFolderPath(const std::string& folder) {
-  std::string full = folder;
-  if (full.empty() || full.front() != '/') {
-    std::error_code error;
-    std::string current = std::filesystem::current_path(error).string();
-    if (error) return {};
-    if (current.empty() || current.back() != '/') current += '/';
-    full = current + folder;
-  }
-  if (full.back() != '/') full += '/';
+  std::string full = FullPath(folder);
+  if (!full.empty() && full.back() != '/') full += '/';
   return full;
 }
 

@@ -109,15 +109,19 @@ std::vector<std::string> ListFiles(const std::string& folder) {
   return names;
 }
 
-std::string FullFolderPath(const std::string& folder) {
-  const std::string name = folder.empty() ? "." : folder;
+std::string FullPath(const std::string& path) {
+  const std::string name = path.empty() ? "." : path;
   const DWORD needed = ::GetFullPathNameA(name.c_str(), 0, nullptr, nullptr);
   if (needed == 0) return {};
   std::vector<char> buffer(needed);
   const DWORD length = ::GetFullPathNameA(name.c_str(), needed, buffer.data(), nullptr);
   if (length == 0 || length >= needed) return {};
-  std::string full(buffer.data(), length);
-  if (!IsSeparator(full.back())) full += PathSeparator();
+  return std::string(buffer.data(), length);
+}
+
+std::string FullFolderPath(const std::string& folder) {
+  std::string full = FullPath(folder);
+  if (!full.empty() && !IsSeparator(full.back())) full += PathSeparator();
   return full;
 }
 

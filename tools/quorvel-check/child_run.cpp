@@ -1,9 +1,9 @@
 #include "child_run.h"
 
 #include <algorithm>
-#include <filesystem>
-#include <system_error>
 #include <vector>
+
+#include "quorvel/platform.h"
 
 namespace quorvel::check {
 
@@ -16,9 +16,9 @@ namespace {
 // The driver's path as it names the file now: its start-up code may change the working
 // directory, and the child loads the file more than once.
 std::string Resolved(const std::string& path) {
-  std::error_code error;
-  const std::filesystem::path absolute = std::filesystem::absolute(path, error);
-  return error ? path : absolute.string();
+  // In the system's own encoding: a name outside ASCII stays the same file.
+  const std::string full = platform::FullPath(path);
+  return full.empty() ? path : full;
 }
 
 }  // namespace

@@ -57,6 +57,10 @@ std::string FolderPart(const std::string& path);
 // nothing. An empty `folder` is the current folder.
 std::vector<std::string> ListFiles(const std::string& folder);
 
+// `path` as a full path, taken against the current folder now (links left as they are), in the
+// same encoding; empty when the current folder cannot be learned.
+std::string FullPath(const std::string& path);
+
 // `folder` as a full path ending with its separator, taken against the current folder now (links
 // left as they are), so that a later change of the current folder, by a driver say, leaves it
 // naming the same folder. Empty when the current folder cannot be learned.
