@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "quorvel/platform.h"
+#include "quorvel/utf8.h"
 
 namespace quorvel::check {
 
@@ -48,41 +49,13 @@ std::string Milliseconds(double value) {
   return text;
 }
 
-// The length of the UTF-8 sequence at `text[at]`, or 0 when none starts there (an overlong form,
-// a surrogate or a value past U+10FFFF counts as none).
-size_t Utf8Length(const std::string& text, size_t at) {
-  const auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
-  const unsigned char lead = byte(at);
-  size_t length = 0;
-  unsigned char low = 0x80;
-  unsigned char high = 0xBF;  // the second byte's range
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    if (lead == 0xE0) low = 0xA0;
-    if (lead == 0xED) high = 0x9F;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    if (lead == 0xF0) low = 0x90;
-    if (lead == 0xF4) high = 0x8F;
-  } else {
-    return 0;
-  }
-  if (at + length > text.size() || byte(at + 1) < low || byte(at + 1) > high) return 0;
-  for (size_t i = 2; i < length; ++i) {
-    if (byte(at + i) < 0x80 || byte(at + i) > 0xBF) return 0;
-  }
-  return length;
-}
-
 // Valid JSON whatever the bytes: UTF-8 as it is, any other byte outside printable ASCII as
 // \u00XX (read as Latin-1, as the driver's texts are shown).
 std::string Json(const std::string& text) {
   std::string out = "\"";
   for (size_t i = 0; i < text.size(); ++i) {
     const auto c = static_cast<unsigned char>(text[i]);
-    if (const size_t length = c >= 0x80 ? Utf8Length(text, i) : 0) {
+    if (const size_t length = c >= 0x80 ? Utf8SequenceLength(text, i) : 0) {
       out.append(text, i, length);
       i += length - 1;
     } else if (c == '"' || c == '\\') {
@@ -105,7 +78,7 @@ std::string Xml(const std::string& text) {
   std::string out;
   for (size_t i = 0; i < text.size(); ++i) {
     const auto c = static_cast<unsigned char>(text[i]);
-    if (const size_t length = c >= 0x80 ? Utf8Length(text, i) : 0) {
+    if (const size_t length = c >= 0x80 ? Utf8SequenceLength(text, i) : 0) {
       out.append(text, i, length);
       i += length - 1;
       continue;
