@@ -29,9 +29,6 @@
 
 namespace quorvel::check {
 
-// How long after its last call a complete run watches for a crash in a thread of the driver.
-constexpr int kQuietMilliseconds = 1500;
-
 namespace protocol {
 
 std::string Hello();

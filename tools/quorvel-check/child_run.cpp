@@ -28,8 +28,9 @@ ChildRun RunChild(const Options& options) {
   // Everything that runs driver code runs in a child: this tool's own program, started again.
   ChildProcess child;
   std::vector<std::string> arguments = {
-      "--contract-run", Resolved(options.driver), "--size",
-      std::to_string(options.columns) + "x" + std::to_string(options.rows)};
+      "--contract-run", Resolved(options.driver),
+      "--size",         std::to_string(options.columns) + "x" + std::to_string(options.rows),
+      "--watch",        std::to_string(options.watch_ms)};
   if (!options.default_parameters) {
     arguments.push_back("--params");
     arguments.push_back(options.parameters);

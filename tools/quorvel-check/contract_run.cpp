@@ -209,8 +209,8 @@ int RunContract(const Options& options) {
   }
   // A thread the driver started may still crash after its calls have returned: the process is
   // watched a while longer before the run is complete.
-  Say(protocol::Quiet(kQuietMilliseconds));
-  std::this_thread::sleep_for(std::chrono::milliseconds(kQuietMilliseconds));
+  Say(protocol::Quiet(options.watch_ms));
+  std::this_thread::sleep_for(std::chrono::milliseconds(options.watch_ms));
   Finish();
   return 0;
 }

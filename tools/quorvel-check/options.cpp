@@ -14,6 +14,8 @@ constexpr const char kUsage[] =
     "  --size COLSxROWS     display size for the run (default 16x2)\n"
     "  --params TEXT        start-up parameters (default: the driver's own default parameters)\n"
     "  --timeout MS         limit for any one driver call (default 2000)\n"
+    "  --watch MS           how long the run watches after its last call for a crash in a\n"
+    "                       thread of the driver (default 1500)\n"
     "  --inspect            only look at the file and its exports; call nothing in it\n"
     "  --junit FILE         also write a JUnit XML report (one test case per check)\n"
     "  --json               print the report as JSON instead of text\n"
@@ -79,6 +81,14 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
       const long ms = std::strtol(text.c_str(), &end, 10);
       if (!end || *end || ms <= 0 || ms > 3600000) return trouble("--timeout wants 1..3600000 ms");
       options.timeout_ms = static_cast<int>(ms);
+    } else if (arg == "--watch") {
+      if (!value(text)) return trouble("--watch wants milliseconds");
+      char* end = nullptr;
+      const long ms = std::strtol(text.c_str(), &end, 10);
+      if (!end || *end || text.empty() || ms < 0 || ms > 600000) {
+        return trouble("--watch wants 0..600000 ms");
+      }
+      options.watch_ms = static_cast<int>(ms);
     } else if (arg == "--inspect") {
       options.inspect_only = true;
     } else if (arg == "--junit") {

@@ -14,6 +14,7 @@ struct Options {
   std::string parameters;
   bool default_parameters = true;  // use the driver's own default parameters
   int timeout_ms = 2000;           // for any one driver call
+  int watch_ms = 1500;             // after the last call, for a crash in a thread of the driver
   bool inspect_only = false;
   std::string junit;  // a file for the JUnit report, if any
   bool json = false;

@@ -35,7 +35,8 @@ class FaultyDrivers : public ::testing::TestWithParam<FixtureCase> {};
 
 TEST_P(FaultyDrivers, FailTheRightCheckAndNameTheFix) {
   const FixtureCase& c = GetParam();
-  const Outcome outcome = RunChecker({"--timeout", "1000", DriverPath(c.fixture)});
+  const Outcome outcome =
+      RunChecker({"--timeout", "1000", "--watch", c.watch, DriverPath(c.fixture)});
   SCOPED_TRACE(outcome.output);
   const std::string failing = c.failing;
   EXPECT_EQ(outcome.status, failing.empty() ? 0 : 1);
@@ -78,9 +79,9 @@ const FixtureCase kFixtures[] = {
     {"faulty_thread_crash_20ms", "contract run", "in a thread of the driver: the process",
      "a thread the driver starts must not crash"},
     {"faulty_thread_crash_200ms", "contract run", "ms after Init(16, 2, \"\") returned",
-     "a thread the driver starts must not crash"},
+     "a thread the driver starts must not crash", "1500"},
     {"faulty_thread_crash_1000ms", "contract run", "ms after Init(16, 2, \"\") returned",
-     "a thread the driver starts must not crash"},
+     "a thread the driver starts must not crash", "1500"},
     {"faulty_bad_codes", "contract run", "custom character 1 shows as code 0",
      "DISPLAYDLL_CustomCharIndex"},
     {"faulty_control_text", "texts", "Faulty\\x09driver\\x01", "the texts are shown in the window"},
@@ -209,10 +210,22 @@ TEST(Checker, TheVirtualDisplayMeetsTheContract) {
   EXPECT_NE(outcome.output.find("5 passed, 0 failed"), std::string::npos) << outcome.output;
 }
 
+// The watch after the last call is as long as asked, and the report says how long it was.
+TEST(Checker, TheWatchAfterTheLastCallIsStated) {
+  for (const char* watch : {"0", "300"}) {
+    const Outcome outcome = RunChecker({"--watch", watch, DriverPath("faulty_ok")});
+    EXPECT_EQ(outcome.status, 0) << outcome.output;
+    const bool stated = outcome.output.find(std::string("in the ") + watch +
+                                            " ms watched after the last") != std::string::npos;
+    EXPECT_EQ(stated, std::string(watch) != "0") << outcome.output;
+  }
+}
+
 TEST(Checker, BadOptionsAreTrouble) {
   for (const std::vector<std::string>& bad : {std::vector<std::string>{},
                                               {"--size", "16by2", "x.dll"},
                                               {"--timeout", "0", "x.dll"},
+                                              {"--watch", "-1", "x.dll"},
                                               {"--frobnicate", "x.dll"},
                                               {"a.dll", "b.dll"}}) {
     const Outcome outcome = RunChecker(bad);

@@ -13,9 +13,15 @@ std::string Checker() {
 }
 
 Outcome RunChecker(const std::vector<std::string>& arguments) {
+  // A short watch after the last call unless a test asks for its own: the suite makes many full
+  // runs, and only the rows of threads that crash late need the whole default.
+  std::vector<std::string> with_watch = arguments;
+  if (std::find(arguments.begin(), arguments.end(), "--watch") == arguments.end()) {
+    with_watch.insert(with_watch.begin(), {"--watch", kTestWatch});
+  }
   ChildProcess child;
   std::string error;
-  EXPECT_TRUE(child.Start(Checker(), arguments, error)) << error;
+  EXPECT_TRUE(child.Start(Checker(), with_watch, error)) << error;
   Outcome outcome{-1, {}};
   for (std::string line;;) {
     const ChildProcess::Read read = child.ReadLine(line, 60000);

@@ -17,11 +17,15 @@ namespace quorvel::check {
 // The built quorvel-check beside the suite.
 std::string Checker();
 
+// How long RunChecker has a run watched after its last call when the arguments do not say.
+inline constexpr const char kTestWatch[] = "200";
+
 struct Outcome {
   int status;
   std::string output;
 };
-// Runs the checker with `arguments` to its end: its exit status and its standard output.
+// Runs the checker with `arguments` (and `--watch kTestWatch` unless they give a watch) to its
+// end: its exit status and its standard output.
 Outcome RunChecker(const std::vector<std::string>& arguments);
 
 // The block of the report for one check: its heading line and the lines under it.
@@ -30,9 +34,10 @@ std::string CheckBlock(const std::string& report, const std::string& name);
 // A driver fixture and the verdict on it.
 struct FixtureCase {
   const char* fixture;
-  const char* failing;  // the check that fails; empty when all pass
-  const char* found;    // a phrase of what it found
-  const char* fix;      // a phrase of the fix line
+  const char* failing;             // the check that fails; empty when all pass
+  const char* found;               // a phrase of what it found
+  const char* fix;                 // a phrase of the fix line
+  const char* watch = kTestWatch;  // --watch: long enough for a thread that crashes late
 };
 // The fixtures whose verdict depends on this system's loader and calling convention.
 std::vector<FixtureCase> SystemFixtures();

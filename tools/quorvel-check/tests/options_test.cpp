@@ -16,8 +16,8 @@ using Action = CommandLine::Action;
 
 TEST(CommandLine, EveryOptionReachesItsField) {
   const CommandLine line =
-      ParseCommandLine({"--size", "40X4", "--params", "port=2", "--timeout", "250", "--inspect",
-                        "--junit", "r.xml", "--json", "d.so"});
+      ParseCommandLine({"--size", "40X4", "--params", "port=2", "--timeout", "250", "--watch", "0",
+                        "--inspect", "--junit", "r.xml", "--json", "d.so"});
   ASSERT_EQ(line.action, Action::Check) << line.error;
   const Options& o = line.options;
   EXPECT_EQ(o.driver, "d.so");
@@ -26,6 +26,7 @@ TEST(CommandLine, EveryOptionReachesItsField) {
   EXPECT_EQ(o.parameters, "port=2");
   EXPECT_FALSE(o.default_parameters);
   EXPECT_EQ(o.timeout_ms, 250);
+  EXPECT_EQ(o.watch_ms, 0);
   EXPECT_TRUE(o.inspect_only);
   EXPECT_EQ(o.junit, "r.xml");
   EXPECT_TRUE(o.json);
@@ -39,6 +40,7 @@ TEST(CommandLine, DefaultsWithADriverAlone) {
   EXPECT_EQ(line.options.rows, 2);
   EXPECT_TRUE(line.options.default_parameters);
   EXPECT_EQ(line.options.timeout_ms, 2000);
+  EXPECT_EQ(line.options.watch_ms, 1500);
   EXPECT_FALSE(line.options.inspect_only || line.options.json);
 }
 
@@ -79,6 +81,7 @@ LineCase Mistake(std::vector<std::string> arguments, const char* error) {
 
 constexpr char kSize[] = "--size wants COLSxROWS, each 0..255, e.g. 16x2";
 constexpr char kTimeout[] = "--timeout wants 1..3600000 ms";
+constexpr char kWatch[] = "--watch wants 0..600000 ms";
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, CommandLines,
@@ -97,6 +100,10 @@ INSTANTIATE_TEST_SUITE_P(
         Mistake({"--timeout", "3600001", "d.so"}, kTimeout),
         Mistake({"--timeout", "5s", "d.so"}, kTimeout),
         LineCase{{"--timeout", "3600000", "d.so"}, Action::Check, ""},
+        Mistake({"d.so", "--watch"}, "--watch wants milliseconds"),
+        Mistake({"--watch", "-1", "d.so"}, kWatch), Mistake({"--watch", "600001", "d.so"}, kWatch),
+        Mistake({"--watch", "", "d.so"}, kWatch), Mistake({"--watch", "1.5", "d.so"}, kWatch),
+        LineCase{{"--watch", "600000", "d.so"}, Action::Check, ""},
         Mistake({"d.so", "--junit"}, "--junit wants a file name"),
         Mistake({"d.so", "--channel"}, "--channel wants the channel's ID")));
 
