@@ -9,7 +9,7 @@ seconds="${1:-60}"
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz
 
-for target in size_field elf_check binary_image; do
+for target in size_field journal_reader elf_check binary_image; do
   corpus="build/fuzz/corpus/$target"
   seeds="build/fuzz/seeds/$target"
   mkdir -p "$corpus" "$seeds"

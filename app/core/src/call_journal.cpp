@@ -12,10 +12,6 @@ namespace quorvel::app {
 
 namespace {
 
-std::string OneDecimal(long long tenths) {
-  return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10);
-}
-
 std::string Escaped(unsigned char byte) {
   char escaped[8];
   std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
@@ -24,35 +20,18 @@ std::string Escaped(unsigned char byte) {
 
 }  // namespace
 
-std::string DurationText(std::chrono::nanoseconds duration) {
-  const long long ns = duration.count() < 0 ? 0 : duration.count();
-  // Rounded to the nearest tenth of the unit.
-  if (ns < 999'950) return OneDecimal((ns + 50) / 100) + " \u00b5s";
-  if (ns < 999'950'000) return OneDecimal((ns + 50'000) / 100'000) + " ms";
-  return OneDecimal((ns + 50'000'000) / 100'000'000) + " s";
-}
-
-std::string JournalLineEnd(const TDriverCall& call) {
-  std::string end = ResultText(call) + "  " + DurationText(call.Duration);
-  if (call.StackLeft != 0) {
-    end += "  [left " + std::to_string(call.StackLeft) + " bytes on the stack]";
-  }
-  return end;
-}
-
-std::string JournalLine(const TDriverCall& call) {
-  return CallText(call) + JournalLineEnd(call);
-}
-
 std::unique_ptr<TCallJournal> TCallJournal::Open(const std::string& path, std::string& error) {
   error.clear();
-  if (path == "-") return std::unique_ptr<TCallJournal>(new TCallJournal(stderr, false, path));
-  std::FILE* file = std::fopen(path.c_str(), "w");
-  if (!file) {
+  std::unique_ptr<TCallJournal> journal;
+  if (path == "-") {
+    journal.reset(new TCallJournal(stderr, false, path));
+  } else if (std::FILE* file = std::fopen(path.c_str(), "w")) {
+    journal.reset(new TCallJournal(file, true, path));
+  } else {
     error = std::strerror(errno);
     return nullptr;
   }
-  return std::unique_ptr<TCallJournal>(new TCallJournal(file, true, path));
+  return journal;
 }
 
 TCallJournal::~TCallJournal() {
@@ -104,7 +83,11 @@ std::string TCallJournal::TakeFailure() {
 void TCallJournal::Write(const std::string& text) {
   if (failed_) return;
   errno = 0;
-  const bool written = std::fputs(text.c_str(), file_) >= 0;
+  // The header goes with the first line, so that a failure to write it is told like any other.
+  const bool written =
+      (header_written_ || std::fputs((JournalHeader() + "\n").c_str(), file_) >= 0) &&
+      std::fputs(text.c_str(), file_) >= 0;
+  header_written_ = true;
   if (std::fflush(file_) == 0 && written && !std::ferror(file_)) return;
   failed_ = true;
   const int reason = errno;

@@ -89,6 +89,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "SetContrast(200)  0.7 \u00b5s  [left 4 bytes on the stack]"}),
     [](const auto& test) { return std::string(test.param.name); });
 
+// The lines after the format's header, which must come first.
 std::vector<std::string> ReadLines(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::vector<std::string> lines;
@@ -100,6 +101,9 @@ std::vector<std::string> ReadLines(const std::string& path) {
     line.resize(line.size() - before_line_feed.size());
     lines.push_back(line);
   }
+  if (lines.empty()) return lines;
+  if (lines.front() != "# quorvel journal 1") return {"no header before: " + lines.front()};
+  lines.erase(lines.begin());
   return lines;
 }
 
@@ -322,12 +326,13 @@ TEST(Journal, BindingWithoutAJournalStillBindsAndRaises) {
 TEST_F(JournalFile, CallIsInTheFileBeforeItIsMade) {
   TDriverCall call = DriverCall(DISPLAYDLL_SLOT_CustomCharIndex, 3);
   journal_->DriverCalling(call);
-  EXPECT_EQ(FileText(path_), "CustomCharIndex(3)");
+  const std::string header = "# quorvel journal 1" + std::string(testing::TextLineEnd());
+  EXPECT_EQ(FileText(path_), header + "CustomCharIndex(3)");
   call.Result = 131;
   call.Duration = std::chrono::nanoseconds(2500);
   journal_->DriverCalled(call);
   EXPECT_EQ(FileText(path_),
-            "CustomCharIndex(3) = 131  2.5 \u00b5s" + std::string(testing::TextLineEnd()));
+            header + "CustomCharIndex(3) = 131  2.5 \u00b5s" + std::string(testing::TextLineEnd()));
 }
 
 TEST(Journal, OpeningEmptiesAnEarlierFile) {

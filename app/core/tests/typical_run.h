@@ -50,15 +50,22 @@ inline std::vector<std::string> TypicalRunJournal(const std::string& driver_path
   return lines;
 }
 
-// A journal's lines (ended by CR LF on Windows), each line's duration checked and cut off; a line
-// without one is marked.
+// A journal's lines after its header (ended by CR LF on Windows), each line's duration checked and
+// cut off; a line without one is marked.
 inline std::vector<std::string> JournalCalls(const std::string& path) {
   static const std::regex timed("^(.*)  [0-9]+\\.[0-9] (\xC2\xB5s|ms|s)$");
   std::ifstream in(path, std::ios::binary);
   std::vector<std::string> calls;
+  bool first = true;
   for (std::string line; std::getline(in, line);) {
     if (line.ends_with('\r')) line.pop_back();
     std::smatch match;
+    // The format's header comes first and is left out; a journal without it shows a difference.
+    if (first) {
+      first = false;
+      if (line == "# quorvel journal 1") continue;
+      calls.push_back("no header before: " + line);
+    }
     if (line.starts_with('#')) {
       calls.push_back(line);
     } else if (std::regex_match(line, match, timed)) {

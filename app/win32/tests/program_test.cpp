@@ -4,8 +4,6 @@
 // after windows.h
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -215,24 +213,6 @@ HWND Control(HWND main, DWORD process, const wchar_t* name) {
   return control.found;
 }
 
-// A journal's lines, each checked to end in its duration and cut there.
-std::vector<std::string> JournalCalls(const std::wstring& path) {
-  static const std::regex timed("(.*)  [0-9]+\\.[0-9] (\xC2\xB5s|ms|s)\r");
-  std::ifstream in(path.c_str(), std::ios::binary);
-  std::vector<std::string> calls;
-  for (std::string line; std::getline(in, line);) {
-    std::smatch match;
-    if (line.rfind("# ", 0) == 0) {
-      calls.push_back(line.substr(0, line.size() - 1));
-    } else if (std::regex_match(line, match, timed)) {
-      calls.push_back(match[1]);
-    } else {
-      calls.push_back("untimed: " + line);
-    }
-  }
-  return calls;
-}
-
 // The command a driver author runs: their own folder of drivers, every call journaled, and a
 // typical run made through the window's controls.
 TEST(Program, JournalsATypicalRunWithDriversFromAnotherFolder) {
@@ -278,7 +258,7 @@ TEST(Program, JournalsATypicalRunWithDriversFromAnotherFolder) {
   for (const char* line : {"SetPosition(1, 1)", "Write(\"Hi              \")", "Done()"}) {
     expected.push_back(line);
   }
-  EXPECT_EQ(JournalCalls(journal), expected);
+  EXPECT_EQ(quorvel::testing::JournalCalls(ToAnsi(journal)), expected);
 
   ::DeleteFileW(journal.c_str());
   ::DeleteFileW(driver.c_str());

@@ -7,27 +7,15 @@
 #include <memory>
 #include <string>
 
+#include "quorvel/app/journal_format.h"
 #include "quorvel/quorvel.h"
 
 namespace quorvel::app {
 
-// `call` as a journal line without the line end, e.g.
-//   Write("Hello")  4.1 µs
-//   CustomCharIndex(1) = 176  0.3 µs
-//   Init(16, 2, "") = 1  35.2 ms
-// and, after a call that left bytes on the stack, "  [left 16 bytes on the stack]".
-std::string JournalLine(const TDriverCall& call);
-// What JournalLine adds to the call's text once the call has returned.
-std::string JournalLineEnd(const TDriverCall& call);
-
-// A duration as the journal gives it: microseconds to one decimal below a millisecond,
-// milliseconds to one decimal below a second, seconds beyond.
-std::string DurationText(std::chrono::nanoseconds duration);
-
 class TCallJournal final : public TCallObserver {
  public:
-  // Writes to `path`, created or emptied; "-" is standard error. Null when the file cannot be
-  // opened, with the system's reason in `error`.
+  // Writes to `path`, created or emptied, the format's header before the first line; "-" is
+  // standard error. Null when the file cannot be opened, with the system's reason in `error`.
   static std::unique_ptr<TCallJournal> Open(const std::string& path, std::string& error);
   ~TCallJournal();
   TCallJournal(const TCallJournal&) = delete;
@@ -56,6 +44,7 @@ class TCallJournal final : public TCallObserver {
   std::FILE* file_;
   bool owned_;
   std::string path_;
+  bool header_written_ = false;
   bool failed_ = false;
   std::string failure_;  // until taken
   std::function<void(const std::string&)> tell_;
