@@ -200,6 +200,17 @@ class TQuorvel {
   // Codes that show custom characters 1..8; all zero until the first successful Init.
   const TCharCodes& CharCodes() const { return CharCodes_; }
 
+  // --- A recorded call, made again ------------------------------------------------------------
+  // Makes `call` into the bound driver exactly as recorded (a journal's line, say): its entry
+  // point with its argument words, texts and rows pointed to, through the path every call takes
+  // (the observer is told, the calling convention checked), whether or not the display is open.
+  // This object's state then follows the call as if its own operation had made it: Init sets
+  // the size and parameters and opens on success; the settings, the cursor and the custom-
+  // character codes follow theirs. Fills in the call's result, duration and stack bytes. False,
+  // with nothing called, when no driver is bound, when it lacks the entry point, or when the
+  // entry point's signature is the driver's own (a host never calls those).
+  bool Replay(TDriverCall& call);
+
  private:
   // A driver call goes out only while open and when the driver exports the entry point.
   template <typename Fn>
@@ -246,6 +257,11 @@ class TQuorvel {
     if constexpr (!std::is_void_v<Result>) return result.Value;
   }
   void NoteStackFault(DISPLAYDLL_Slot slot, std::int32_t bytes);
+  // Replay's call of one entry point, and the state it leaves (replay.cpp).
+  template <typename Result, typename... Params>
+  void ReplayInto(DISPLAYDLL_Slot slot, Result(DISPLAYDLL_CALL* entry)(Params...),
+                  TDriverCall& call);
+  void FollowReplayed(const TDriverCall& call);
   // Sets the direct routes for the per-cell calls: their entry points while the display is
   // open and no observer is attached, null otherwise. Called whenever one of those changes.
   void Reroute() {
