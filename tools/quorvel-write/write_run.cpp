@@ -1,5 +1,6 @@
 #include "write_run.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "quorvel/app/call_journal.h"
