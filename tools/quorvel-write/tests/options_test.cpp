@@ -144,12 +144,11 @@ TEST(WriteOptions, HelpAndVersion) {
   EXPECT_EQ(ParseWriteCommandLine({"-h", "--size", "bad"}).Action, TAction::Help);
   EXPECT_EQ(ParseWriteCommandLine({"-v"}).Action, TAction::Version);
   EXPECT_EQ(ParseWriteCommandLine({"--version"}).Action, TAction::Version);
-  {
-    const std::string text = WriteHelpText();
-    for (const char* option : {"--driver", "--size", "--params", "--brightness", "--contrast",
-                               "--backlight", "--char", "--at", "--follow", "--no-done", "--log"})
-      EXPECT_NE(text.find(option), std::string::npos) << option;
-  }
+  // The help names every option the parser takes.
+  const std::string text = WriteHelpText();
+  for (const char* option : {"--driver", "--size", "--params", "--brightness", "--contrast",
+                             "--backlight", "--char", "--at", "--follow", "--no-done", "--log"})
+    EXPECT_NE(text.find(option), std::string::npos) << option;
 }
 
 }  // namespace
