@@ -76,7 +76,9 @@ host_out=build/kit/dev-host/run.txt
 build/kit/dev-host/example_host --driver build/kit/dev/libexec/quorvel/virtual_display.dll \
   --size 20x2 >"$host_out" &
 host_pid=$!
-sleep 2.5
+# Ctrl-C once it has said it is showing (its handler is in place by then), and an update later.
+for _ in $(seq 300); do grep -q "^Showing" "$host_out" && break; sleep 0.1; done
+sleep 1.5
 kill -INT "$host_pid"
 wait "$host_pid"
 grep -qx "Done" "$host_out" || { cat "$host_out"; echo "example_host did not end with Done" >&2; exit 1; }

@@ -89,10 +89,9 @@ int main(int argc, char** argv) {
     std::cerr << "example_host: " << lcd.DriverNameText() << " could not open the display\n";
     return 1;
   }
-  std::cout << "Showing the time on " << lcd.DriverNameText() << "; Ctrl-C ends." << std::endl;
-
   std::signal(SIGINT, Stop);
   std::signal(SIGTERM, Stop);
+  std::cout << "Showing the time on " << lcd.DriverNameText() << "; Ctrl-C ends." << std::endl;
   for (long shown = 0; !g_stop && shown != count; ++shown) {
     lcd.WriteAt(0, 0, Row(Clock(), columns));
     if (rows > 1) lcd.WriteAt(0, 1, Row(MachineLoad(), columns));
