@@ -56,6 +56,45 @@ cmake -S examples/driver -B build/kit/win32-driver -G Ninja \
 cmake --build build/kit/win32-driver >/dev/null
 wine build/win32/bin/quorvel-check.exe "$(winepath -w build/kit/win32-driver/example_driver.dll)"
 
+# The application author's kit: the component's public headers and nothing else of the tree's,
+# its library, and an application (examples/host) built against them as C++17, warning-free,
+# natively, through pkg-config and with mingw-w64, then run against the virtual display.
+echo "=== application kit ==="
+public_headers="call_text.h displaydll.h driver_call.h entry_points.h platform.h quorvel.h"
+for platform in dev win32; do
+  installed=$(cd "build/kit/$platform/include/quorvel" && ls | sort | xargs)
+  [ "$installed" = "$public_headers" ] ||
+    { echo "installed headers ($platform): $installed; expected: $public_headers" >&2; exit 1; }
+  test -f "build/kit/$platform/lib/libquorvel.a"
+done
+host_flags="-Wall -Wextra -Wpedantic -Werror"
+cmake -S examples/host -B build/kit/dev-host -G Ninja -DCMAKE_PREFIX_PATH="$PWD/build/kit/dev" \
+  -DCMAKE_CXX_FLAGS="$host_flags" >/dev/null
+cmake --build build/kit/dev-host >/dev/null
+# Shown until Ctrl-C, which ends it cleanly: Done sent, "Done" said, status 0.
+host_out=build/kit/dev-host/run.txt
+build/kit/dev-host/example_host --driver build/kit/dev/libexec/quorvel/virtual_display.dll \
+  --size 20x2 >"$host_out" &
+host_pid=$!
+# Ctrl-C once it has said it is showing (its handler is in place by then), and an update later.
+for _ in $(seq 300); do grep -q "^Showing" "$host_out" && break; sleep 0.1; done
+sleep 1.5
+kill -INT "$host_pid"
+wait "$host_pid"
+grep -qx "Done" "$host_out" || { cat "$host_out"; echo "example_host did not end with Done" >&2; exit 1; }
+eval "kit_libs=($(PKG_CONFIG_PATH="$PWD/build/kit/dev/lib/pkgconfig" pkg-config --cflags --libs quorvel))"
+g++ -std=c++17 $host_flags -o build/kit/pkg-config-host examples/host/example_host.cpp \
+  examples/host/machine_load_posix.cpp "${kit_libs[@]}"
+build/kit/pkg-config-host --driver build/dev/bin/testdrivers/rec_full.dll --count 1 | grep -qx "Done"
+cmake -S examples/host -B build/kit/win32-host -G Ninja \
+  -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/toolchain-mingw-i686.cmake" \
+  -DQuorvel_DIR="$PWD/build/kit/win32/lib/cmake/Quorvel" -DCMAKE_CXX_FLAGS="$host_flags" >/dev/null
+cmake --build build/kit/win32-host >/dev/null
+# Under wine a console's Ctrl-C cannot be sent from here: two updates, then the same clean end.
+scripts/wine-display.sh build/kit/win32-host/example_host.exe \
+  --driver "$(winepath -w build/kit/win32/virtual_display.dll)" --size 20x2 --count 2 |
+  tr -d '\r' | grep -qx "Done"
+
 # A short run of each fuzz target: a smoke test that they build, run and find nothing at once.
 scripts/fuzz.sh 5
 
@@ -64,7 +103,8 @@ cmake --workflow --preset win32-zip >/dev/null
 zip="build/win32-release/package/QuorvelDemo-$(sed -n 's/^project(Quorvel VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)-win32.zip"
 listing=$(unzip -l "$zip")
 echo "$listing"
-for entry in QuorvelDemo.exe virtual_display.dll quorvel-check.exe README.md LICENSE \
-  include/quorvel/displaydll.h; do
+for entry in QuorvelDemo.exe virtual_display.dll quorvel-check.exe quorvel-write.exe README.md \
+  LICENSE include/quorvel/displaydll.h include/quorvel/quorvel.h lib/libquorvel.a \
+  lib/cmake/Quorvel/QuorvelConfig.cmake; do
   grep -q "win32/$entry\$" <<<"$listing" || { echo "missing from the zip: $entry" >&2; exit 1; }
 done

@@ -70,6 +70,15 @@ struct TCallResult<void> {
   std::int32_t Left;
 };
 
+// std::type_identity_t, which C++17 lacks: the header is installed for C++17 applications too.
+// A parameter of this type takes its type from the entry point, not from the argument given.
+template <typename T>
+struct TIdentity {
+  using Type = T;
+};
+template <typename T>
+using TIdentityT = typename TIdentity<T>::Type;
+
 #if QUORVEL_STACK_CHECK
 
 // Every argument of the contract is one 32-bit stack slot.
@@ -86,7 +95,7 @@ std::uint32_t Word(T value) {
 
 template <typename Result, typename... Params>
 TCallResult<Result> CallEntry(Result(DISPLAYDLL_CALL* entry)(Params...),
-                              std::type_identity_t<Params>... args) {
+                              TIdentityT<Params>... args) {
   std::uint32_t eax = Word(entry);
   std::uint32_t saved_esp, left;
   if constexpr (sizeof...(Params) == 0) {
@@ -132,7 +141,7 @@ TCallResult<Result> CallEntry(Result(DISPLAYDLL_CALL* entry)(Params...),
 
 template <typename Result, typename... Params>
 TCallResult<Result> CallEntry(Result(DISPLAYDLL_CALL* entry)(Params...),
-                              std::type_identity_t<Params>... args) {
+                              TIdentityT<Params>... args) {
   if constexpr (std::is_void_v<Result>) {
     entry(args...);
     return {0};

@@ -221,24 +221,22 @@ class TQuorvel {
   // notes a calling-convention fault.
   template <typename Result, typename... Params>
   Result Call(DISPLAYDLL_Slot slot, Result(DISPLAYDLL_CALL* entry)(Params...),
-              std::type_identity_t<Params>... args) {
-    if (Observer_) [[unlikely]]
-      return CallObserved(slot, entry, args...);
+              detail::TIdentityT<Params>... args) {
+    if (__builtin_expect(Observer_ != nullptr, 0)) return CallObserved(slot, entry, args...);
     return CallUnobserved(slot, entry, args...);
   }
   template <typename Result, typename... Params>
   Result CallUnobserved(DISPLAYDLL_Slot slot, Result(DISPLAYDLL_CALL* entry)(Params...),
-                        std::type_identity_t<Params>... args) {
+                        detail::TIdentityT<Params>... args) {
     const auto result = detail::CallEntry(entry, args...);
-    if (result.Left != 0) [[unlikely]]
-      NoteStackFault(slot, result.Left);
+    if (__builtin_expect(result.Left != 0, 0)) NoteStackFault(slot, result.Left);
     if constexpr (!std::is_void_v<Result>) return result.Value;
   }
   // Call with the observer told: kept out of line, so that the unobserved path stays short.
   template <typename Result, typename... Params>
   [[gnu::noinline]] Result CallObserved(DISPLAYDLL_Slot slot,
                                         Result(DISPLAYDLL_CALL* entry)(Params...),
-                                        std::type_identity_t<Params>... args) {
+                                        detail::TIdentityT<Params>... args) {
     TDriverCall record = DriverCall(slot, args...);
     Observer_->DriverCalling(record);
     const auto start = std::chrono::steady_clock::now();
@@ -305,7 +303,8 @@ class TQuorvel {
 };
 
 // The per-character-cell calls are defined here so that they inline into the caller: a
-// component call should cost little more than calling the driver directly.
+// component call should cost little more than calling the driver directly. Branch hints are
+// __builtin_expect rather than [[likely]], which C++17 applications including this header lack.
 
 inline void TQuorvel::SetPosition(std::int32_t x, std::int32_t y) {
   x = x < 0 ? 0 : x;
@@ -313,7 +312,7 @@ inline void TQuorvel::SetPosition(std::int32_t x, std::int32_t y) {
   if (x == PosX_ && y == PosY_ && !CursorMoved_) return;
   PosX_ = x;
   PosY_ = y;
-  if (auto direct = DirectSetPosition_) [[likely]] {
+  if (auto direct = DirectSetPosition_; __builtin_expect(direct != nullptr, 1)) {
     CallUnobserved(DISPLAYDLL_SLOT_SetPosition, direct, detail::OneBased(x), detail::OneBased(y));
     CursorMoved_ = false;
   } else if (auto entry = Guarded(EntryPoints_.SetPosition)) {
@@ -323,7 +322,7 @@ inline void TQuorvel::SetPosition(std::int32_t x, std::int32_t y) {
 }
 
 inline void TQuorvel::Write(const std::string& text) {
-  if (auto direct = DirectWrite_) [[likely]] {
+  if (auto direct = DirectWrite_; __builtin_expect(direct != nullptr, 1)) {
     CallUnobserved(DISPLAYDLL_SLOT_Write, direct, text.c_str());
     CursorMoved_ = true;  // the driver's cursor has left the cached place
   } else if (auto entry = Guarded(EntryPoints_.Write)) {
