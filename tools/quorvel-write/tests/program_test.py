@@ -44,13 +44,19 @@ TIMED = re.compile(r"^(.*)  [0-9]+\.[0-9] (µs|ms|s)$")
 
 
 def journal(path):
-    """The journal's lines, each call's duration checked and cut off; none before it exists."""
+    """The journal's lines after its header, each call's duration checked and cut off; none
+    before it exists."""
     if not os.path.exists(path):
         return []
     with open(path, "rb") as f:
         lines = f.read().decode("utf-8").replace("\r\n", "\n").split("\n")
     if lines and lines[-1] == "":
         lines.pop()
+    if lines:
+        # The format's header comes first; a journal without it shows as a difference.
+        header = lines.pop(0)
+        if header != "# quorvel journal 1":
+            lines.insert(0, "no header before: " + header)
     calls = []
     for line in lines:
         match = TIMED.match(line)
