@@ -63,6 +63,7 @@ ChildRun RunChild(const Options& options) {
     child.Kill();
   }
   run.ending = child.Wait();
+  run.printed = child.Output();
   return run;
 }
 

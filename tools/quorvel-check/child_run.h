@@ -24,6 +24,8 @@ struct ChildRun {
   Transcript transcript;
   Hang hang = Hang::None;
   ChildProcess::Ending ending;
+  // What the driver (and the child) printed on standard output and error.
+  ChildProcess::Printed printed;
   // Where the driver could not be loaded: the libraries it imports from that the system's
   // loader would not find (see MissingLibraries).
   std::vector<std::string> missing_libraries;

@@ -319,14 +319,17 @@ CheckResult JudgeContractRun(const Options& options, const ChildRun& run) {
     result.skipped = true;
     result.details.push_back("not run: the driver could not be bound");
   } else if (!t.opened) {
-    // Refusing can be meant (no device, no display): the child passes the driver's standard
-    // error through to the checker's, so its reason is printed before the report.
+    // Refusing can be meant (no device, no display): what the driver printed says why, and is
+    // shown with this check.
     Fail(result,
          "Init reported failure: it left the success flag at 0 with size " +
              std::to_string(options.columns) + "x" + std::to_string(options.rows),
-         "if the driver failed on purpose (no device, no display), see what it printed on "
-         "standard error, above this report; otherwise set *success to a non-zero value once "
-         "the display is ready");
+         run.printed.bytes > 0
+             ? "if the driver failed on purpose (no device, no display), what it printed (below) "
+               "says why; otherwise set *success to a non-zero value once the display is ready"
+             : "if the driver failed on purpose (no device, no display), it printed nothing to "
+               "say why: have it print its reason on standard error; otherwise set *success to "
+               "a non-zero value once the display is ready");
   } else {
     result.details.push_back(std::to_string(t.timings.size()) + " calls, all returned" +
                              (t.quiet_ms > 0
@@ -342,6 +345,28 @@ CheckResult JudgeContractRun(const Options& options, const ChildRun& run) {
   }
   JudgeExit(options, run, result);
   return result;
+}
+
+// The last of what the driver printed, from its first whole line, for the failure
+// it explains: the first check of the run that failed (where the run broke, or Init refused).
+void ShowPrinted(const ChildRun& run, Report& report) {
+  if (run.printed.bytes == 0) return;
+  for (CheckResult& check : report.checks) {
+    if (check.passed || check.skipped || check.name == "entry points") continue;
+    std::string shown = run.printed.tail;
+    if (run.printed.bytes > shown.size()) {
+      // The first line was cut: it starts after its line break, if there is one.
+      const size_t first = shown.find('\n');
+      if (first != std::string::npos) shown.erase(0, first + 1);
+    }
+    check.printed_left_out = run.printed.bytes - shown.size();
+    // Line breaks as line feeds, whichever the system writes.
+    for (size_t at = shown.find("\r\n"); at != std::string::npos; at = shown.find("\r\n", at)) {
+      shown.erase(at, 1);
+    }
+    check.printed = shown;
+    return;
+  }
 }
 
 // The three slowest calls, slowest first.
@@ -437,6 +462,7 @@ void JudgeRun(const Options& options, const ImageFacts& facts, const ChildRun& r
   report.checks.push_back(entry_points);
   report.checks.push_back(JudgeTexts(run));
   report.checks.push_back(JudgeContractRun(options, run));
+  ShowPrinted(run, report);
   report.slowest = Slowest(t);
 }
 

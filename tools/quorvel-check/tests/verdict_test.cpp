@@ -578,6 +578,86 @@ INSTANTIATE_TEST_SUITE_P(Records, Reports, ::testing::ValuesIn(kReports),
                            return std::string(param.param.what);
                          });
 
+// What the driver printed, shown with the failure it explains, in each form; a row per way.
+struct PrintedCase {
+  const char* what;
+  Lines lines;
+  ChildProcess::Ending ending;
+  std::string printed;       // the last bytes printed, as the child's process kept them
+  unsigned long long bytes;  // how many in all
+  Form form;
+  const char* says;
+  const char* not_says;  // empty: none
+};
+
+void PrintTo(const PrintedCase& c, std::ostream* out) {
+  *out << c.what;
+}
+
+class Printed : public ::testing::TestWithParam<PrintedCase> {};
+
+TEST_P(Printed, ShownWhereItExplainsAFailure) {
+  const PrintedCase& c = GetParam();
+  ChildRun run = Record(c.lines, Hang::None, c.ending);
+  run.printed.tail = c.printed;
+  run.printed.bytes = c.bytes;
+  Report report;
+  report.driver = "d.so";
+  report.checks.push_back({"file", true, {"ELF 64-bit x86-64 shared library, 100 bytes"}, {}});
+  JudgeRun(TestOptions(), ImageFacts{}, run, report);
+  const std::string text = c.form == Form::Text   ? TextReport(report)
+                           : c.form == Form::Json ? JsonReport(report)
+                                                  : JunitReport(report, 1.5);
+  EXPECT_NE(text.find(c.says), std::string::npos) << text;
+  if (*c.not_says) {
+    EXPECT_EQ(text.find(c.not_says), std::string::npos) << text;
+  }
+}
+
+const Lines kRefusing = With(Bound(), {"init 0", "end"});
+const Lines kCrashing = With(Bound(), {"init 1", "call 3 SetPosition(0, 0)"});
+
+const PrintedCase kPrinted[] = {
+    {"RefusedInitShowsItsReason", kRefusing, kExitedCleanly, "no display server\n", 18, Form::Text,
+     "[FAIL] contract run\n       Init reported failure: it left the success flag at 0 with size "
+     "16x2\n       fix: if the driver failed on purpose (no device, no display), what it printed "
+     "(below) says why; otherwise set *success to a non-zero value once the display is ready\n"
+     "       what the driver printed (standard output and error):\n       | no display server\n",
+     ""},
+    {"RefusedInitPrintingNothing", kRefusing, kExitedCleanly, "", 0, Form::Text,
+     "it printed nothing to say why: have it print its reason on standard error",
+     "printed (below)"},
+    // Line breaks read the same whichever the system writes.
+    {"CrashShowsWhatWasPrinted", kCrashing, kSegfault, "about to draw\r\n", 15, Form::Text,
+     "(Segmentation fault)\n       fix: debug that entry point with those arguments\n       what "
+     "the driver printed (standard output and error):\n       | about to draw\n",
+     "\r"},
+    {"JsonLineFeedsOnly", kRefusing, kExitedCleanly, "a\r\nb\r\n", 6, Form::Json,
+     "\"text\": \"a\\u000Ab\\u000A\"", "\\u000D"},
+    // Cut to what is kept, from its first whole line, and said so.
+    {"CutToWholeLinesAndSaysSo", kRefusing, kExitedCleanly, "ine 1\nline 2\nreason\n", 9000,
+     Form::Text,
+     "what the driver printed (standard output and error), its last lines; the 8986 bytes "
+     "before them left out:\n       | line 2\n       | reason\n",
+     "| ine 1"},
+    {"JunitSystemErr", kRefusing, kExitedCleanly, "no <display>\n", 13, Form::Junit,
+     "</failure>\n    <system-err>what the driver printed (standard output and error):\nno "
+     "&lt;display&gt;\n</system-err>\n  </testcase>",
+     ""},
+    {"JsonField", kRefusing, kExitedCleanly, "no display\n", 11, Form::Json,
+     "\"printed\": {\"left_out\": 0, \"text\": \"no display\\u000A\"}}", ""},
+    {"JsonNullWhereNothingExplained", kRefusing, kExitedCleanly, "no display\n", 11, Form::Json,
+     "\"fix\": null, \"printed\": null}, {\"name\": \"contract run\"", ""},
+    // A run that passes has nothing to explain: what the driver printed stays out of the report.
+    {"NotShownWhenAllPass", Complete(), kExitedCleanly, "hello from the driver\n", 22, Form::Text,
+     "5 passed, 0 failed", "hello from the driver"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Records, Printed, ::testing::ValuesIn(kPrinted),
+                         [](const ::testing::TestParamInfo<PrintedCase>& param) {
+                           return std::string(param.param.what);
+                         });
+
 // Reports are UTF-8: a name's valid UTF-8 is kept as it is; a byte that is none is read as
 // Latin-1, so that the report stays valid whatever the bytes.
 TEST(Reports, KeepUtf8AndReadOtherBytesAsLatin1) {
