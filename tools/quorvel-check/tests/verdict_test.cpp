@@ -416,7 +416,7 @@ TEST(Verdicts, AMissingLibraryIsNamed) {
   ChildRun run =
       Record({"hello", "load fail Could not load dll\tModule not found. (error 126)", "end"},
              Hang::None, kExitedCleanly);
-  run.missing_libraries = {"helper.dll", "other.dll"};
+  run.missing_libraries = {{"helper.dll"}, {"other.dll"}};
   Report report;
   JudgeRun(TestOptions(), ImageFacts{}, run, report);
   const CheckResult* loading = Find(report, "loading");
@@ -428,6 +428,28 @@ TEST(Verdicts, AMissingLibraryIsNamed) {
       << Joined(*loading);
   EXPECT_NE(loading->fix.find("put helper.dll beside the program"), std::string::npos)
       << loading->fix;
+}
+
+// One that a library it imports from imports in turn is named with the chain that leads to it,
+// and is to be linked into the library that needs it.
+TEST(Verdicts, AMissingLibraryOfALibraryIsNamedWithItsChain) {
+  ChildRun run =
+      Record({"hello", "load fail Could not load dll\tModule not found. (error 126)", "end"},
+             Hang::None, kExitedCleanly);
+  run.missing_libraries = {{"a.dll", "b.dll", "c.dll"}, {"d.dll"}};
+  Report report;
+  JudgeRun(TestOptions(), ImageFacts{}, run, report);
+  const CheckResult* loading = Find(report, "loading");
+  ASSERT_NE(loading, nullptr);
+  EXPECT_FALSE(loading->passed);
+  EXPECT_NE(Joined(*loading).find("it imports from d.dll, which the system's loader cannot find\n"
+                                  "it imports from a.dll, which imports from b.dll, which imports "
+                                  "from c.dll, which the system's loader cannot find\n"),
+            std::string::npos)
+      << Joined(*loading);
+  EXPECT_EQ(loading->fix,
+            "put c.dll beside the program that loads the driver (or on PATH), or link it into "
+            "b.dll (-static)");
 }
 
 TEST(Verdicts, AChildThatCannotStartIsTrouble) {

@@ -55,6 +55,9 @@ DISPLAYDLL_Init(uint32_t columns, uint32_t rows, const char* parameters, uint8_t
 #ifdef ODD_NEEDS_DEPENDENCY
   OddDependency();
 #endif
+#ifdef ODD_NEEDS_LINK
+  OddLink();
+#endif
 #ifdef ODD_HELPER
   if (calls == 0) OddStartHelper();
 #endif
