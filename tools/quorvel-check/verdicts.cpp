@@ -254,6 +254,23 @@ bool JudgeBrokenRun(const Options& options, const ChildRun& run, CheckResult& re
     Fail(result,
          "crashed while loading, in the driver's start-up code: the process " + run.ending.how,
          kStartUpFix);
+  } else if (run.hang == Hang::None && run.ending.status < 0 && !t.exited &&
+             !t.last_returned.empty()) {
+    // A crash with no call under way is in a thread of the driver, one that could not run the
+    // handler that tells of it: a thread whose stack is spent cannot (no alternate signal stack
+    // is the checker's to give a thread the driver starts).
+    const std::string& after = t.last_init.empty() ? t.last_returned : t.last_init;
+    Fail(result,
+         "crashed after " + Ellipsized(after) + " returned" +
+             (t.last_returned != after
+                  ? " (the last call to return: " + Ellipsized(t.last_returned) + ")"
+                  : "") +
+             ", in a thread of the driver: the process " + run.ending.how +
+             ", with no call under way; the thread could not tell of it, as one whose stack is "
+             "spent cannot (a stack overflow)",
+         "a thread the driver starts must not crash, also after the call that started it has "
+         "returned: debug that thread (endless or deep recursion and large local arrays spend "
+         "its stack)");
   } else if (run.hang == Hang::AtExit) {
     Fail(result,
          "stopped reporting between calls and did not end within " +

@@ -81,6 +81,10 @@ const FixtureCase kFixtures[] = {
      "a thread the driver starts must not crash"},
     {"faulty_thread_crash_1000ms", "contract run", "ms after Init(16, 2, \"\") returned",
      "a thread the driver starts must not crash"},
+    // A thread that overflows its stack: where the thread cannot tell of its own crash, the
+    // parent still knows no call was under way.
+    {"faulty_thread_overflow", "contract run", "in a thread of the driver: the process",
+     "a thread the driver starts must not crash"},
     {"faulty_bad_codes", "contract run", "custom character 1 shows as code 0",
      "DISPLAYDLL_CustomCharIndex"},
     {"faulty_control_text", "texts", "Faulty\\x09driver\\x01", "the texts are shown in the window"},
@@ -265,7 +269,7 @@ TEST(Checker, WhatTheDriverPrintedExplainsItsFailure) {
   // A crash too: what the driver printed before it, marked so that it cannot pass for a check.
   const Outcome crash = RunChecker({DriverPath("odd_forged_end")});
   const std::string crashed = CheckBlock(crash.output, "contract run");
-  EXPECT_TRUE(crashed.ends_with("       | [FAIL] Write")) << crash.output;
+  EXPECT_NE(crashed.find("       | [FAIL] Write"), std::string::npos) << crash.output;
   EXPECT_EQ(crash.output.find("\n[FAIL] Write"), std::string::npos) << crash.output;
 }
 

@@ -270,6 +270,18 @@ const VerdictCase kVerdicts[] = {
     {"SilentBetweenCalls", With(Bound(), {"init 1"}), Hang::AtExit, kSegfault, "contract run",
      false, "stopped reporting between calls and did not end within 2000 ms",
      "the driver closed or took over the host's files"},
+    // A crash with no call under way, which no thread told of (one whose stack is spent cannot).
+    {"CrashedBetweenCallsUntold", With(Bound(), {"init 1", "quiet 1500"}), Hang::None, kSegfault,
+     "contract run", false,
+     "crashed after Init(16, 2, \"\") returned, in a thread of the driver: the process killed by "
+     "signal 11 (Segmentation fault), with no call under way; the thread could not tell of it",
+     "a thread the driver starts must not crash"},
+    {"CrashedAfterALaterCallUntold", With(Bound(), {"init 1", "call 3 Write(\"A\")", "done 3 5"}),
+     Hang::None, kSegfault, "contract run", false,
+     "crashed after Init(16, 2, \"\") returned (the last call to return: Write(\"A\")), in a "
+     "thread "
+     "of the driver",
+     "debug that thread"},
     {"EndedBetweenCalls", With(Bound(), {"init 1"}), Hang::None, kExitedWith3, "contract run",
      false, "the process exited with status 3 between calls",
      "the driver ended the process: it must leave that to the host"},
