@@ -17,6 +17,19 @@
 #define FAULTY_API(result) DISPLAYDLL_API(result)
 #endif
 
+#ifdef QUORVEL_FAULT_THREAD_OVERFLOW_MS
+namespace {
+// Recurses until its thread's stack is spent: the depth that would end it is never reached.
+volatile int deepest = -1;
+[[gnu::noinline]] int Deeper(int depth) {
+  volatile char frame[256];
+  frame[0] = static_cast<char>(depth);
+  if (depth == deepest) return 0;
+  return Deeper(depth + 1) + frame[0];
+}
+}  // namespace
+#endif
+
 FAULTY_API(void)
 DISPLAYDLL_Init(uint32_t, uint32_t, const char*, uint8_t* success) {
 #ifdef QUORVEL_FAULT_CRASH_INIT
@@ -36,6 +49,13 @@ DISPLAYDLL_Init(uint32_t, uint32_t, const char*, uint8_t* success) {
     std::this_thread::sleep_for(std::chrono::milliseconds(QUORVEL_FAULT_THREAD_CRASH_MS));
     volatile uint8_t* nowhere = nullptr;
     *nowhere = 1;
+  }).detach();
+#endif
+#ifdef QUORVEL_FAULT_THREAD_OVERFLOW_MS
+  // A worker that overflows its stack a while after Init has returned.
+  std::thread([] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(QUORVEL_FAULT_THREAD_OVERFLOW_MS));
+    Deeper(1);
   }).detach();
 #endif
   *success = 1;

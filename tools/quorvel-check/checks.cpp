@@ -67,6 +67,15 @@ CheckResult CheckEntryPoints(const std::map<std::string, bool>& slots, const Ima
   return result;
 }
 
+std::string PrintedHeading(const CheckResult& check) {
+  std::string heading = "what the driver printed (standard output and error)";
+  if (check.printed_left_out > 0) {
+    heading += ", its last lines; the " + std::to_string(check.printed_left_out) +
+               " bytes before them left out";
+  }
+  return heading + ":";
+}
+
 bool Report::Passed() const {
   return std::all_of(checks.begin(), checks.end(), [](const CheckResult& c) { return c.passed; });
 }

@@ -27,7 +27,16 @@ struct CheckResult {
   std::string failure;               // for a failure: what went wrong, one line (the first fault)
   bool skipped = false;              // it did not run (details: why): neither passed nor failed
   double seconds = 0;                // how long it took
+  // For the failure the driver's output explains: the last of what it printed on standard
+  // output and error (whole lines, each ending in a line feed), and how many bytes it printed
+  // before them that are left out.
+  std::string printed;
+  unsigned long long printed_left_out = 0;
 };
+
+// The heading of what a check shows the driver printed: "what the driver printed (standard
+// output and error)", with how much was left out when not all of it is shown.
+std::string PrintedHeading(const CheckResult& check);
 
 struct SlowCall {
   std::string call;

@@ -3,6 +3,7 @@
 // outlives the tool.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,8 +19,9 @@ class ChildProcess {
 
   // Where the lines come from. StandardOutput: the child's standard output. OwnChannel: a pipe
   // of their own, which the child is told of by two more arguments, "--channel ID" (see
-  // ChannelWriter); the child's standard output then goes to this process's standard error, so
-  // that nothing the child prints can pass for a line, nor mix with this process's output.
+  // ChannelWriter); the child's standard output and error then go to a pipe of their own, read
+  // as the lines are (see Printed), so that nothing the child prints can pass for a line, nor
+  // mix with this process's output.
   enum class Lines { StandardOutput, OwnChannel };
 
   // Starts `program` with `arguments`; false, with the system's reason, when it cannot.
@@ -45,6 +47,21 @@ class ChildProcess {
   // Waits at most `timeout_ms` for the child to end; true when it has (Wait then returns at
   // once).
   bool WaitFor(int timeout_ms);
+
+  // What the child printed on its standard output and error (Lines::OwnChannel): passed on to
+  // this process's standard error as it comes, so that nothing is lost, and its last
+  // kKeptBytes kept to be shown in the report.
+  static constexpr std::size_t kKeptBytes = 4096;
+  struct Printed {
+    std::string tail;              // the last bytes printed, kKeptBytes at most
+    unsigned long long bytes = 0;  // how many were printed in all
+    void Keep(const char* data, std::size_t size) {
+      bytes += size;
+      tail.append(data, size);
+      if (tail.size() > kKeptBytes) tail.erase(0, tail.size() - kKeptBytes);
+    }
+  };
+  const Printed& Output() const;
 
  private:
   struct State;

@@ -57,9 +57,33 @@ void OpenMissingStandardStreams() {
 struct ChildProcess::State {
   pid_t pid = -1;
   int output = -1;
+  int printed_fd = -1;  // the child's standard output and error, with an own channel
+  Printed printed;
   std::string pending;
   bool reaped = false;
   int status = 0;  // as waitpid gave it, once reaped
+
+  // Takes what the child printed so far, without waiting, and passes it on.
+  void DrainPrinted() {
+    while (printed_fd >= 0) {
+      char buffer[4096];
+      const ssize_t got = ::read(printed_fd, buffer, sizeof buffer);
+      if (got < 0 && errno == EINTR) continue;
+      if (got < 0) return;  // nothing more for now
+      if (got == 0) {
+        ::close(printed_fd);
+        printed_fd = -1;
+        return;
+      }
+      printed.Keep(buffer, static_cast<size_t>(got));
+      for (ssize_t done = 0; done < got;) {
+        const ssize_t n = ::write(STDERR_FILENO, buffer + done, static_cast<size_t>(got - done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;  // nowhere to pass it on: it is kept all the same
+        done += n;
+      }
+    }
+  }
 };
 
 ChildProcess::ChildProcess() : state_(std::make_unique<State>()) {}
@@ -70,6 +94,11 @@ ChildProcess::~ChildProcess() {
     Wait();
   }
   if (state_->output >= 0) ::close(state_->output);
+  if (state_->printed_fd >= 0) ::close(state_->printed_fd);
+}
+
+const ChildProcess::Printed& ChildProcess::Output() const {
+  return state_->printed;
 }
 
 bool ChildProcess::Start(const std::string& program, const std::vector<std::string>& arguments,
@@ -79,6 +108,14 @@ bool ChildProcess::Start(const std::string& program, const std::vector<std::stri
   int pipe_ends[2];
   if (::pipe2(pipe_ends, O_CLOEXEC) != 0) {
     error = std::strerror(errno);
+    return false;
+  }
+  // With an own channel, what the child prints comes through a pipe of its own too.
+  int printed_ends[2] = {-1, -1};
+  if (lines == Lines::OwnChannel && ::pipe2(printed_ends, O_CLOEXEC) != 0) {
+    error = std::strerror(errno);
+    ::close(pipe_ends[0]);
+    ::close(pipe_ends[1]);
     return false;
   }
   std::vector<std::string> words = arguments;
@@ -94,8 +131,9 @@ bool ChildProcess::Start(const std::string& program, const std::vector<std::stri
   const pid_t pid = ::fork();
   if (pid < 0) {
     error = std::strerror(errno);
-    ::close(pipe_ends[0]);
-    ::close(pipe_ends[1]);
+    for (int fd : {pipe_ends[0], pipe_ends[1], printed_ends[0], printed_ends[1]}) {
+      if (fd >= 0) ::close(fd);
+    }
     return false;
   }
   if (pid == 0) {
@@ -103,7 +141,11 @@ bool ChildProcess::Start(const std::string& program, const std::vector<std::stri
     ::setpgid(0, 0);
     ::close(pipe_ends[0]);
     const int target = lines == Lines::OwnChannel ? kChannelFd : STDOUT_FILENO;
-    if (lines == Lines::OwnChannel) ::dup2(STDERR_FILENO, STDOUT_FILENO);
+    if (lines == Lines::OwnChannel) {
+      // dup2 leaves close-on-exec off on both copies; the pipe's own descriptor closes at exec.
+      ::dup2(printed_ends[1], STDOUT_FILENO);
+      ::dup2(printed_ends[1], STDERR_FILENO);
+    }
     // dup2 leaves out close-on-exec; a descriptor already in place keeps it, so it is cleared.
     if (pipe_ends[1] == target) {
       ::fcntl(target, F_SETFD, 0);
@@ -119,6 +161,11 @@ bool ChildProcess::Start(const std::string& program, const std::vector<std::stri
   ::close(pipe_ends[1]);
   state_->pid = pid;
   state_->output = pipe_ends[0];
+  if (printed_ends[1] >= 0) {
+    ::close(printed_ends[1]);
+    ::fcntl(printed_ends[0], F_SETFL, ::fcntl(printed_ends[0], F_GETFL) | O_NONBLOCK);
+    state_->printed_fd = printed_ends[0];
+  }
   return true;
 }
 
@@ -143,12 +190,14 @@ ChildProcess::Read ChildProcess::ReadLine(std::string& line, int timeout_ms) {
     const int wait =
         dead ? 0 : static_cast<int>(std::min<long long>(kSlice, timeout_ms - elapsed_ms));
     if (!dead && wait <= 0) return Read::Timeout;
-    pollfd watch{state_->output, POLLIN, 0};
-    const int ready = ::poll(&watch, 1, wait);
+    // What the child prints is taken as it comes: a child that fills that pipe would stop.
+    pollfd watch[2] = {{state_->output, POLLIN, 0}, {state_->printed_fd, POLLIN, 0}};
+    const int ready = ::poll(watch, 2, wait);
     if (ready < 0 && errno == EINTR) continue;
-    if (ready == 0 && !dead) continue;
+    if (watch[1].revents != 0 || dead) state_->DrainPrinted();
+    if (watch[0].revents == 0 && !dead) continue;
     char buffer[4096];
-    const ssize_t got = ready > 0 ? ::read(state_->output, buffer, sizeof buffer) : -1;
+    const ssize_t got = watch[0].revents != 0 ? ::read(state_->output, buffer, sizeof buffer) : -1;
     if (got <= 0) {
       if (state_->pending.empty()) return Read::End;
       line.swap(state_->pending);
@@ -185,9 +234,11 @@ bool ChildProcess::WaitFor(int timeout_ms) {
   timespec start{};
   ::clock_gettime(CLOCK_MONOTONIC, &start);
   for (;;) {
+    state_->DrainPrinted();
     int status = 0;
     const pid_t done = ::waitpid(state_->pid, &status, WNOHANG);
     if (done == state_->pid) {
+      state_->DrainPrinted();
       state_->reaped = true;
       if (running_child == state_->pid) running_child = 0;
       state_->status = status;
@@ -206,10 +257,14 @@ bool ChildProcess::WaitFor(int timeout_ms) {
 
 ChildProcess::Ending ChildProcess::Wait() {
   if (state_->pid <= 0) return {};
+  // While it ends, what it prints is taken, so that it cannot stop on a full pipe.
+  while (!state_->reaped && state_->printed_fd >= 0 && !WaitFor(50)) {
+  }
   if (!state_->reaped) {
     int status = 0;
     while (::waitpid(state_->pid, &status, 0) < 0 && errno == EINTR) {
     }
+    state_->DrainPrinted();
     state_->reaped = true;
     if (running_child == state_->pid) running_child = 0;
     state_->status = status;

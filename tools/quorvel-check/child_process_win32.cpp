@@ -1,5 +1,6 @@
 #include <windows.h>
 
+#include <algorithm>
 #include <atomic>
 #include <charconv>
 #include <cstdint>
@@ -88,8 +89,33 @@ struct ChildProcess::State {
   win32::UniqueHandle process;
   win32::UniqueHandle job;
   win32::UniqueHandle output;
+  win32::UniqueHandle printed_pipe;  // the child's standard output and error, with an own channel
+  Printed printed;
   std::string pending;
   bool reaped = false;
+
+  // Takes what the child printed so far, without waiting, and passes it on.
+  void DrainPrinted() {
+    for (;;) {
+      DWORD available = 0;
+      if (!printed_pipe ||
+          !::PeekNamedPipe(printed_pipe.get(), nullptr, 0, nullptr, &available, nullptr) ||
+          available == 0) {
+        return;
+      }
+      char buffer[4096];
+      DWORD got = 0;
+      if (!::ReadFile(printed_pipe.get(), buffer,
+                      sizeof buffer < available ? sizeof buffer : available, &got, nullptr) ||
+          got == 0) {
+        return;
+      }
+      printed.Keep(buffer, got);
+      DWORD written = 0;
+      // Nowhere to pass it on is no loss: it is kept all the same.
+      ::WriteFile(::GetStdHandle(STD_ERROR_HANDLE), buffer, got, &written, nullptr);
+    }
+  }
 };
 
 ChildProcess::ChildProcess() : state_(std::make_unique<State>()) {}
@@ -99,6 +125,10 @@ ChildProcess::~ChildProcess() {
     Kill();
     Wait();
   }
+}
+
+const ChildProcess::Printed& ChildProcess::Output() const {
+  return state_->printed;
 }
 
 bool ChildProcess::Start(const std::string& program, const std::vector<std::string>& arguments,
@@ -113,6 +143,21 @@ bool ChildProcess::Start(const std::string& program, const std::vector<std::stri
   win32::UniqueHandle read_end(read_raw);
   win32::UniqueHandle write_end(write_raw);
   ::SetHandleInformation(read_end.get(), HANDLE_FLAG_INHERIT, 0);
+  // With an own channel, what the child prints comes through a pipe of its own too.
+  win32::UniqueHandle printed_read;
+  win32::UniqueHandle printed_write;
+  if (lines == Lines::OwnChannel) {
+    HANDLE printed_read_raw = nullptr;
+    HANDLE printed_write_raw = nullptr;
+    // Room for a chatty driver's lines between two reads.
+    if (!::CreatePipe(&printed_read_raw, &printed_write_raw, &inherit, 64 * 1024)) {
+      error = "could not make a pipe (error " + std::to_string(::GetLastError()) + ")";
+      return false;
+    }
+    printed_read = win32::UniqueHandle(printed_read_raw);
+    printed_write = win32::UniqueHandle(printed_write_raw);
+    ::SetHandleInformation(printed_read.get(), HANDLE_FLAG_INHERIT, 0);
+  }
   std::wstring command = Quoted(win32::FromAnsi(program));
   for (const std::string& argument : arguments) command += L" " + Quoted(win32::FromAnsi(argument));
   if (lines == Lines::OwnChannel) {
@@ -125,15 +170,16 @@ bool ChildProcess::Start(const std::string& program, const std::vector<std::stri
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESTDHANDLES;
   startup.hStdInput = nullptr;
-  startup.hStdOutput =
-      lines == Lines::OwnChannel ? ::GetStdHandle(STD_ERROR_HANDLE) : write_end.get();
-  startup.hStdError = ::GetStdHandle(STD_ERROR_HANDLE);
+  startup.hStdOutput = lines == Lines::OwnChannel ? printed_write.get() : write_end.get();
+  startup.hStdError =
+      lines == Lines::OwnChannel ? printed_write.get() : ::GetStdHandle(STD_ERROR_HANDLE);
   PROCESS_INFORMATION info{};
   // Suspended until it is in the job, so that nothing it starts escapes the job.
   const BOOL started = ::CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE,
                                         CREATE_SUSPENDED, nullptr, nullptr, &startup, &info);
   const DWORD start_error = started ? 0 : ::GetLastError();
   write_end.reset();
+  printed_write.reset();
   if (!started) {
     error = "could not start itself (error " + std::to_string(start_error) + ")";
     return false;
@@ -148,12 +194,15 @@ bool ChildProcess::Start(const std::string& program, const std::vector<std::stri
   ::AssignProcessToJobObject(state_->job.get(), state_->process.get());
   ::ResumeThread(thread.get());
   state_->output = std::move(read_end);
+  state_->printed_pipe = std::move(printed_read);
   return true;
 }
 
 ChildProcess::Read ChildProcess::ReadLine(std::string& line, int timeout_ms) {
   const ULONGLONG deadline = ::GetTickCount64() + static_cast<ULONGLONG>(timeout_ms);
   for (;;) {
+    // What the child prints is taken as it comes: a child that fills that pipe would stop.
+    state_->DrainPrinted();
     const size_t end = state_->pending.find('\n');
     if (end != std::string::npos) {
       line = state_->pending.substr(0, end);
@@ -199,14 +248,26 @@ void ChildProcess::Kill() {
 
 bool ChildProcess::WaitFor(int timeout_ms) {
   if (!state_->process || state_->reaped) return true;
-  return ::WaitForSingleObject(state_->process.get(), static_cast<DWORD>(timeout_ms)) !=
-         WAIT_TIMEOUT;
+  // In short waits, taking what it prints between them: it cannot stop on a full pipe.
+  const ULONGLONG deadline = ::GetTickCount64() + static_cast<ULONGLONG>(timeout_ms);
+  for (;;) {
+    state_->DrainPrinted();
+    const ULONGLONG now = ::GetTickCount64();
+    const DWORD slice =
+        now >= deadline ? 0 : static_cast<DWORD>(std::min<ULONGLONG>(10, deadline - now));
+    if (::WaitForSingleObject(state_->process.get(), slice) != WAIT_TIMEOUT) {
+      state_->DrainPrinted();
+      return true;
+    }
+    if (now >= deadline) return false;
+  }
 }
 
 ChildProcess::Ending ChildProcess::Wait() {
   Ending ending;
   if (!state_->process) return ending;
-  if (!state_->reaped) ::WaitForSingleObject(state_->process.get(), INFINITE);
+  while (!state_->reaped && !WaitFor(50)) {
+  }
   state_->reaped = true;
   DWORD code = 0;
   ::GetExitCodeProcess(state_->process.get(), &code);

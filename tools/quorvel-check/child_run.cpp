@@ -64,6 +64,7 @@ ChildRun RunChild(const Options& options) {
     child.Kill();
   }
   run.ending = child.Wait();
+  run.printed = child.Output();
   return run;
 }
 

@@ -24,9 +24,12 @@ struct ChildRun {
   Transcript transcript;
   Hang hang = Hang::None;
   ChildProcess::Ending ending;
-  // Where the driver could not be loaded: the libraries it imports from that the system's
-  // loader would not find (see MissingLibraries).
-  std::vector<std::string> missing_libraries;
+  // What the driver (and the child) printed on standard output and error.
+  ChildProcess::Printed printed;
+  // Where the driver could not be loaded: the libraries it imports from, directly or through
+  // others, that the system's loader would not find, each with its chain (see
+  // MissingLibraries).
+  std::vector<std::vector<std::string>> missing_libraries;
 };
 
 // The wait for the child's first word: its own start (this program, before any driver code) is

@@ -95,6 +95,9 @@ int RunContract(const Options& options) {
     return 2;
   }
   EndOnADriversCrash(channel);
+  // Standard output is a pipe to the checker: unbuffered, what the driver prints there keeps
+  // its order with standard error and is not lost in a crash.
+  std::setvbuf(stdout, nullptr, _IONBF, 0);
   Say(protocol::Hello());
   std::atexit(TellAnEarlyExit);
 

@@ -20,8 +20,10 @@ struct DriverFile {
 
 DriverFile ReadDriverFile(const std::string& path, std::uintmax_t largest);
 
-// Of the libraries a driver imports from, those the system's loader would not find, looked up
-// in its order; none where the system's own message names a missing library (POSIX systems).
-std::vector<std::string> MissingLibraries(const std::vector<std::string>& imports);
+// Of the libraries a driver imports from, and those they import from in turn, the ones the
+// system's loader would not find, looked up in its order, each with the chain of imports that
+// leads to it: {"a.dll", "b.dll"} is a.dll, found, importing from b.dll, not found. None where
+// the system's own message names a missing library (POSIX systems).
+std::vector<std::vector<std::string>> MissingLibraries(const std::vector<std::string>& imports);
 
 }  // namespace quorvel::check

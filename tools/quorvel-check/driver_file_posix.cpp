@@ -94,7 +94,7 @@ ImageFacts HostImage() {
   return host;
 }
 
-std::vector<std::string> MissingLibraries(const std::vector<std::string>&) {
+std::vector<std::vector<std::string>> MissingLibraries(const std::vector<std::string>&) {
   return {};  // the loader's message names the missing library itself
 }
 

@@ -1,5 +1,7 @@
 #include <windows.h>
 
+#include <set>
+
 #include "binary_image.h"
 #include "driver_file.h"
 #include "image_formats.h"
@@ -96,20 +98,72 @@ ImageFacts HostImage() {
   return host;
 }
 
-std::vector<std::string> MissingLibraries(const std::vector<std::string>& imports) {
-  std::vector<std::string> missing;
+namespace {
+
+// How far down the imports are followed: a real chain is a few libraries long.
+constexpr size_t kDeepestChain = 8;
+// A library larger than this is not read for its own imports.
+constexpr std::uintmax_t kLargestLibrary = 256u * 1024 * 1024;
+
+std::string Lower(std::string text) {
+  for (char& c : text) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+  return text;
+}
+
+// The names the loader maps to the system's own libraries ("api-ms-win-crt-runtime-l1-1-0").
+bool IsApiSet(const std::string& lower) {
+  return lower.rfind("api-ms-", 0) == 0 || lower.rfind("ext-ms-", 0) == 0;
+}
+
+// Whether `path` is in the system's folders: their libraries' own imports are the system's.
+bool InSystemFolder(const std::string& path) {
+  char folder[MAX_PATH];
+  const std::string lower = Lower(path);
+  for (UINT(WINAPI * where)(LPSTR, UINT) : {&::GetSystemDirectoryA, &::GetWindowsDirectoryA}) {
+    const UINT length = where(folder, MAX_PATH);
+    if (length > 0 && length < MAX_PATH && lower.rfind(Lower(folder), 0) == 0) return true;
+  }
+  return false;
+}
+
+// Walks `imports` as the loader does for a library loaded by its path (the program's folder,
+// the current one, the system's folders, PATH), each found library's own imports in turn;
+// `chain` leads to them, and `seen` holds the names already looked up.
+void Follow(const std::vector<std::string>& imports, std::vector<std::string>& chain,
+            std::set<std::string>& seen, std::vector<std::vector<std::string>>& missing) {
   for (const std::string& name : imports) {
-    // Already loaded, on the search path the loader walks for a dependency (the program's
-    // folder, the current one, the system's folders, PATH), or one the system provides itself.
-    if (::GetModuleHandleA(name.c_str())) continue;
-    char found[MAX_PATH];
-    if (::SearchPathA(nullptr, name.c_str(), nullptr, MAX_PATH, found, nullptr) > 0) continue;
-    if (const HMODULE data = ::LoadLibraryExA(name.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE)) {
-      ::FreeLibrary(data);
+    const std::string lower = Lower(name);
+    // An API set, a library already loaded (its own imports are too), or one looked up before.
+    if (IsApiSet(lower) || ::GetModuleHandleA(name.c_str()) || !seen.insert(lower).second) {
       continue;
     }
-    missing.push_back(name);
+    chain.push_back(name);
+    char found[MAX_PATH];
+    const DWORD length = ::SearchPathA(nullptr, name.c_str(), nullptr, MAX_PATH, found, nullptr);
+    if (length > 0 && length < MAX_PATH) {
+      if (chain.size() < kDeepestChain && !InSystemFolder(found)) {
+        const DriverFile file = ReadDriverFile(found, kLargestLibrary);
+        if (file.outcome == DriverFile::Outcome::Read) {
+          Follow(ReadImage(file.bytes).imports, chain, seen, missing);
+        }
+      }
+    } else if (const HMODULE data =
+                   ::LoadLibraryExA(name.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE)) {
+      ::FreeLibrary(data);  // one the system provides itself
+    } else {
+      missing.push_back(chain);
+    }
+    chain.pop_back();
   }
+}
+
+}  // namespace
+
+std::vector<std::vector<std::string>> MissingLibraries(const std::vector<std::string>& imports) {
+  std::vector<std::vector<std::string>> missing;
+  std::vector<std::string> chain;
+  std::set<std::string> seen;
+  Follow(imports, chain, seen, missing);
   return missing;
 }
 

@@ -135,6 +135,19 @@ std::string ClassName(const std::string& path) {
   return name.empty() ? "driver" : name;
 }
 
+// What the driver printed, a line each, marked so that no line of it can pass for the report's.
+std::string PrintedLines(const std::string& printed) {
+  std::string out;
+  size_t start = 0;
+  while (start < printed.size()) {
+    size_t end = printed.find('\n', start);
+    if (end == std::string::npos) end = printed.size();
+    out += "       | " + printed.substr(start, end - start) + "\n";
+    start = end + 1;
+  }
+  return out;
+}
+
 }  // namespace
 
 std::string TextReport(const Report& report) {
@@ -143,6 +156,9 @@ std::string TextReport(const Report& report) {
     out += (check.skipped ? "[skip] " : check.passed ? "[pass] " : "[FAIL] ") + check.name + "\n";
     for (const std::string& line : check.details) out += "       " + line + "\n";
     if (!check.passed && !check.fix.empty()) out += "       fix: " + check.fix + "\n";
+    if (!check.printed.empty()) {
+      out += "       " + PrintedHeading(check) + "\n" + PrintedLines(check.printed);
+    }
   }
   if (!report.slowest.empty()) {
     out += "Slowest calls:";
@@ -172,7 +188,13 @@ std::string JsonReport(const Report& report) {
     for (size_t j = 0; j < check.details.size(); ++j) {
       out += (j ? ", " : "") + Json(check.details[j]);
     }
-    out += "], \"fix\": " + (check.passed ? std::string("null") : Json(check.fix)) + "}";
+    out += "], \"fix\": " + (check.passed ? std::string("null") : Json(check.fix));
+    // What the driver printed, where it explains the failure: its last bytes and how many in all.
+    out += ", \"printed\": " +
+           (check.printed.empty() ? std::string("null")
+                                  : "{\"left_out\": " + std::to_string(check.printed_left_out) +
+                                        ", \"text\": " + Json(check.printed) + "}") +
+           "}";
   }
   const Counts counts = Count(report);
   out += "], \"counts\": {\"passed\": " + std::to_string(counts.passed) +
@@ -211,6 +233,10 @@ std::string JunitReport(const Report& report, double seconds) {
           "    <failure message=\"" + Xml(Headline(check)) + "\">" + Xml(details) + "</failure>\n";
     } else {
       out += "    <system-out>" + Xml(details) + "</system-out>\n";
+    }
+    if (!check.printed.empty()) {
+      out += "    <system-err>" + Xml(PrintedHeading(check) + "\n" + check.printed) +
+             "</system-err>\n";
     }
     out += "  </testcase>\n";
   }

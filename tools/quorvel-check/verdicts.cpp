@@ -92,15 +92,26 @@ CheckResult JudgeLoading(const ChildRun& run, const std::string& entry_points_fi
                       ? entry_points_fix
                       : "make the library loadable: see what the system says";
     if (!run.missing_libraries.empty()) {
+      // Those it imports from itself in one line; each one further down with its chain.
       std::string names;
-      for (const std::string& name : run.missing_libraries) {
-        names += (names.empty() ? "" : ", ") + name;
+      for (const std::vector<std::string>& chain : run.missing_libraries) {
+        if (chain.size() == 1) names += (names.empty() ? "" : ", ") + chain.front();
       }
-      loading.details.push_back("it imports from " + names +
-                                ", which the system's loader cannot find");
-      loading.fix = "put " + run.missing_libraries.front() +
-                    " beside the program that loads the driver (or on PATH), or link it into "
-                    "the driver (-static)";
+      if (!names.empty()) {
+        loading.details.push_back("it imports from " + names +
+                                  ", which the system's loader cannot find");
+      }
+      for (const std::vector<std::string>& chain : run.missing_libraries) {
+        if (chain.size() < 2) continue;
+        std::string line = "it imports from " + chain.front();
+        for (size_t i = 1; i < chain.size(); ++i) line += ", which imports from " + chain[i];
+        loading.details.push_back(line + ", which the system's loader cannot find");
+      }
+      const std::vector<std::string>& first = run.missing_libraries.front();
+      loading.fix = "put " + first.back() +
+                    " beside the program that loads the driver (or on PATH), or link it into " +
+                    (first.size() == 1 ? std::string("the driver") : first[first.size() - 2]) +
+                    " (-static)";
     } else if (t.load_message.find("(error 998)") != std::string::npos) {
       // The loader catches a crash in DllMain and refuses the library with this error.
       loading.details.push_back(
@@ -243,6 +254,23 @@ bool JudgeBrokenRun(const Options& options, const ChildRun& run, CheckResult& re
     Fail(result,
          "crashed while loading, in the driver's start-up code: the process " + run.ending.how,
          kStartUpFix);
+  } else if (run.hang == Hang::None && run.ending.status < 0 && !t.exited &&
+             !t.last_returned.empty()) {
+    // A crash with no call under way is in a thread of the driver, one that could not run the
+    // handler that tells of it: a thread whose stack is spent cannot (no alternate signal stack
+    // is the checker's to give a thread the driver starts).
+    const std::string& after = t.last_init.empty() ? t.last_returned : t.last_init;
+    Fail(result,
+         "crashed after " + Ellipsized(after) + " returned" +
+             (t.last_returned != after
+                  ? " (the last call to return: " + Ellipsized(t.last_returned) + ")"
+                  : "") +
+             ", in a thread of the driver: the process " + run.ending.how +
+             ", with no call under way; the thread could not tell of it, as one whose stack is "
+             "spent cannot (a stack overflow)",
+         "a thread the driver starts must not crash, also after the call that started it has "
+         "returned: debug that thread (endless or deep recursion and large local arrays spend "
+         "its stack)");
   } else if (run.hang == Hang::AtExit) {
     Fail(result,
          "stopped reporting between calls and did not end within " +
@@ -319,14 +347,17 @@ CheckResult JudgeContractRun(const Options& options, const ChildRun& run) {
     result.skipped = true;
     result.details.push_back("not run: the driver could not be bound");
   } else if (!t.opened) {
-    // Refusing can be meant (no device, no display): the child passes the driver's standard
-    // error through to the checker's, so its reason is printed before the report.
+    // Refusing can be meant (no device, no display): what the driver printed says why, and is
+    // shown with this check.
     Fail(result,
          "Init reported failure: it left the success flag at 0 with size " +
              std::to_string(options.columns) + "x" + std::to_string(options.rows),
-         "if the driver failed on purpose (no device, no display), see what it printed on "
-         "standard error, above this report; otherwise set *success to a non-zero value once "
-         "the display is ready");
+         run.printed.bytes > 0
+             ? "if the driver failed on purpose (no device, no display), what it printed (below) "
+               "says why; otherwise set *success to a non-zero value once the display is ready"
+             : "if the driver failed on purpose (no device, no display), it printed nothing to "
+               "say why: have it print its reason on standard error; otherwise set *success to "
+               "a non-zero value once the display is ready");
   } else {
     result.details.push_back(std::to_string(t.timings.size()) + " calls, all returned" +
                              (t.quiet_ms > 0
@@ -342,6 +373,28 @@ CheckResult JudgeContractRun(const Options& options, const ChildRun& run) {
   }
   JudgeExit(options, run, result);
   return result;
+}
+
+// The last of what the driver printed, from its first whole line, for the failure
+// it explains: the first check of the run that failed (where the run broke, or Init refused).
+void ShowPrinted(const ChildRun& run, Report& report) {
+  if (run.printed.bytes == 0) return;
+  for (CheckResult& check : report.checks) {
+    if (check.passed || check.skipped || check.name == "entry points") continue;
+    std::string shown = run.printed.tail;
+    if (run.printed.bytes > shown.size()) {
+      // The first line was cut: it starts after its line break, if there is one.
+      const size_t first = shown.find('\n');
+      if (first != std::string::npos) shown.erase(0, first + 1);
+    }
+    check.printed_left_out = run.printed.bytes - shown.size();
+    // Line breaks as line feeds, whichever the system writes.
+    for (size_t at = shown.find("\r\n"); at != std::string::npos; at = shown.find("\r\n", at)) {
+      shown.erase(at, 1);
+    }
+    check.printed = shown;
+    return;
+  }
 }
 
 // The three slowest calls, slowest first.
@@ -437,6 +490,7 @@ void JudgeRun(const Options& options, const ImageFacts& facts, const ChildRun& r
   report.checks.push_back(entry_points);
   report.checks.push_back(JudgeTexts(run));
   report.checks.push_back(JudgeContractRun(options, run));
+  ShowPrinted(run, report);
   report.slowest = Slowest(t);
 }
 

@@ -82,6 +82,10 @@ const FixtureCase kFixtures[] = {
      "a thread the driver starts must not crash", "1500"},
     {"faulty_thread_crash_1000ms", "contract run", "ms after Init(16, 2, \"\") returned",
      "a thread the driver starts must not crash", "1500"},
+    // A thread that overflows its stack: where the thread cannot tell of its own crash, the
+    // parent still knows no call was under way.
+    {"faulty_thread_overflow", "contract run", "in a thread of the driver: the process",
+     "a thread the driver starts must not crash", "1500"},
     {"faulty_bad_codes", "contract run", "custom character 1 shows as code 0",
      "DISPLAYDLL_CustomCharIndex"},
     {"faulty_control_text", "texts", "Faulty\\x09driver\\x01", "the texts are shown in the window"},
@@ -97,10 +101,13 @@ const FixtureCase kFixtures[] = {
      "debug the driver's clean-up code"},
     // A helper process the driver leaves running is no hang.
     {"odd_helper", "", "", ""},
-    // A driver may refuse on purpose (no device, no display): it says why on standard error.
+    // A driver may refuse on purpose (no device, no display): what it printed says why, and is
+    // shown with the failure; one that printed nothing is told so.
     {"rec_init_fails", "contract run", "Init reported failure: it left the success flag at 0",
-     "if the driver failed on purpose (no device, no display), see what it printed on standard "
-     "error, above this report"},
+     "if the driver failed on purpose (no device, no display), it printed nothing to say why"},
+    {"odd_refuse_init", "contract run",
+     "       | odd_refuse_init: no display server: cannot open the window",
+     "if the driver failed on purpose (no device, no display), what it printed (below) says why"},
     // A crash while that helper still holds the channel is known when the process dies.
     {"odd_helper_crash", "contract run", "crashed in Write(\"A\") (call ",
      "debug that entry point"},
@@ -240,6 +247,43 @@ TEST(Checker, ADriversOutputStaysOutOfTheReport) {
   EXPECT_EQ(outcome.status, 0);
   EXPECT_EQ(outcome.output.rfind("{\"driver\": ", 0), 0u) << outcome.output;
   EXPECT_EQ(outcome.output.find('\n'), outcome.output.size() - 1) << outcome.output;
+}
+
+// What a driver printed is shown with the failure it explains, its last few KB, in every form:
+// the reason a refusing driver gave last, after more than is kept, and how much was left out.
+TEST(Checker, WhatTheDriverPrintedExplainsItsFailure) {
+  const TempDir dir;
+  const std::string junit = (dir.Path() / "report.xml").string();
+  const Outcome text = RunChecker({DriverPath("odd_refuse_init")});
+  const std::string block = CheckBlock(text.output, "contract run");
+  EXPECT_NE(block.find("what the driver printed (standard output and error), its last lines; "
+                       "the "),
+            std::string::npos)
+      << text.output;
+  // The kept bytes start at a whole line, and end with the reason.
+  const size_t first = block.find("       | ");
+  ASSERT_NE(first, std::string::npos) << text.output;
+  EXPECT_EQ(block.compare(first, 40, "       | odd_refuse_init: probing for a "), 0) << text.output;
+  EXPECT_TRUE(
+      block.ends_with("       | odd_refuse_init: no display server: cannot open the window"))
+      << text.output;
+  EXPECT_EQ(block.find("try 1\n"), std::string::npos) << "not all of it is kept: " << block;
+
+  const Outcome json = RunChecker({"--json", "--junit", junit, DriverPath("odd_refuse_init")});
+  EXPECT_EQ(json.status, 1);
+  EXPECT_NE(json.output.find("\"printed\": {\"left_out\": "), std::string::npos) << json.output;
+  EXPECT_NE(json.output.find("cannot open the window\\u000A\"}"), std::string::npos) << json.output;
+  std::ifstream file(junit, std::ios::binary);
+  const std::string xml{std::istreambuf_iterator<char>(file), {}};
+  EXPECT_NE(xml.find("</failure>\n    <system-err>what the driver printed"), std::string::npos)
+      << xml;
+  EXPECT_NE(xml.find("cannot open the window\n</system-err>"), std::string::npos) << xml;
+
+  // A crash too: what the driver printed before it, marked so that it cannot pass for a check.
+  const Outcome crash = RunChecker({DriverPath("odd_forged_end")});
+  const std::string crashed = CheckBlock(crash.output, "contract run");
+  EXPECT_NE(crashed.find("       | [FAIL] Write"), std::string::npos) << crash.output;
+  EXPECT_EQ(crash.output.find("\n[FAIL] Write"), std::string::npos) << crash.output;
 }
 
 // When the tool cannot run itself as the child that runs the driver, that is the tool's trouble

@@ -19,6 +19,11 @@ std::vector<FixtureCase> SystemFixtures() {
       {"odd_missing_dependency", "loading",
        "it imports from odd_dependency.dll, which the system's loader cannot find",
        "put odd_dependency.dll beside the program that loads the driver"},
+      // Through a DLL of ours that the loader finds: the chain of imports is named.
+      {"odd_missing_indirect", "loading",
+       "it imports from odd_link.dll, which imports from odd_dependency.dll, which the system's "
+       "loader cannot find",
+       "put odd_dependency.dll beside the program that loads the driver"},
       {"rec_cdecl", "contract run", "DISPLAYDLL_Init is not stdcall: it left 16 bytes on the stack",
        "the contract is stdcall: declare the entry points with __stdcall"},
       {"faulty_decorated", "entry points", "exported decorated as DISPLAYDLL_Init@16",

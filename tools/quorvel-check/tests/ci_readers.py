@@ -34,7 +34,14 @@ ROWS = [
      {"file": "passed", "loading": "skipped", "entry points": "passed", "texts": "skipped",
       "contract run": "skipped"},
      None),
+    # What the driver printed, shown with the failure it explains.
+    (["--timeout", "10000"], "odd_refuse_init",
+     {"file": "passed", "loading": "passed", "entry points": "passed", "texts": "passed",
+      "contract run": "failed"},
+     "Init reported failure: it left the success flag at 0"),
 ]
+# The reason odd_refuse_init prints last, as its standard error reads it.
+REASON = "odd_refuse_init: no display server: cannot open the window"
 
 problems = []
 for options, fixture, statuses, message in ROWS:
@@ -51,6 +58,11 @@ for options, fixture, statuses, message in ROWS:
         counts = {s: list(statuses.values()).count(s) for s in ("passed", "failed", "skipped")}
         if report["counts"] != counts:
             problems.append(f"{row}: JSON counts {report['counts']}, not {counts}")
+        printed = [check["printed"] for check in report["checks"] if check["printed"]]
+        if fixture == "odd_refuse_init" and not (
+                len(printed) == 1 and printed[0]["text"].rstrip("\r\n").endswith(REASON)
+                and printed[0]["left_out"] > 0):
+            problems.append(f"{row}: JSON printed {printed}")
         if done.returncode != (1 if counts["failed"] else 0):
             problems.append(f"{row}: exit status {done.returncode}")
 
@@ -67,6 +79,9 @@ for options, fixture, statuses, message in ROWS:
                    else "skipped" if any(isinstance(r, Skipped) for r in results) else "passed")
             if got != want:
                 problems.append(f"{row}: JUnit case {case.name} {got}, not {want}")
+            if fixture == "odd_refuse_init" and case.name == "contract run" and REASON not in (
+                    case.system_err or ""):
+                problems.append(f"{row}: system-err {case.system_err!r}")
             if "." in case.classname:
                 problems.append(f"{row}: class name {case.classname} holds a dot")
             for result in results:

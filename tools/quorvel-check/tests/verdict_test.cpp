@@ -270,6 +270,18 @@ const VerdictCase kVerdicts[] = {
     {"SilentBetweenCalls", With(Bound(), {"init 1"}), Hang::AtExit, kSegfault, "contract run",
      false, "stopped reporting between calls and did not end within 2000 ms",
      "the driver closed or took over the host's files"},
+    // A crash with no call under way, which no thread told of (one whose stack is spent cannot).
+    {"CrashedBetweenCallsUntold", With(Bound(), {"init 1", "quiet 1500"}), Hang::None, kSegfault,
+     "contract run", false,
+     "crashed after Init(16, 2, \"\") returned, in a thread of the driver: the process killed by "
+     "signal 11 (Segmentation fault), with no call under way; the thread could not tell of it",
+     "a thread the driver starts must not crash"},
+    {"CrashedAfterALaterCallUntold", With(Bound(), {"init 1", "call 3 Write(\"A\")", "done 3 5"}),
+     Hang::None, kSegfault, "contract run", false,
+     "crashed after Init(16, 2, \"\") returned (the last call to return: Write(\"A\")), in a "
+     "thread "
+     "of the driver",
+     "debug that thread"},
     {"EndedBetweenCalls", With(Bound(), {"init 1"}), Hang::None, kExitedWith3, "contract run",
      false, "the process exited with status 3 between calls",
      "the driver ended the process: it must leave that to the host"},
@@ -416,7 +428,7 @@ TEST(Verdicts, AMissingLibraryIsNamed) {
   ChildRun run =
       Record({"hello", "load fail Could not load dll\tModule not found. (error 126)", "end"},
              Hang::None, kExitedCleanly);
-  run.missing_libraries = {"helper.dll", "other.dll"};
+  run.missing_libraries = {{"helper.dll"}, {"other.dll"}};
   Report report;
   JudgeRun(TestOptions(), ImageFacts{}, run, report);
   const CheckResult* loading = Find(report, "loading");
@@ -428,6 +440,28 @@ TEST(Verdicts, AMissingLibraryIsNamed) {
       << Joined(*loading);
   EXPECT_NE(loading->fix.find("put helper.dll beside the program"), std::string::npos)
       << loading->fix;
+}
+
+// One that a library it imports from imports in turn is named with the chain that leads to it,
+// and is to be linked into the library that needs it.
+TEST(Verdicts, AMissingLibraryOfALibraryIsNamedWithItsChain) {
+  ChildRun run =
+      Record({"hello", "load fail Could not load dll\tModule not found. (error 126)", "end"},
+             Hang::None, kExitedCleanly);
+  run.missing_libraries = {{"a.dll", "b.dll", "c.dll"}, {"d.dll"}};
+  Report report;
+  JudgeRun(TestOptions(), ImageFacts{}, run, report);
+  const CheckResult* loading = Find(report, "loading");
+  ASSERT_NE(loading, nullptr);
+  EXPECT_FALSE(loading->passed);
+  EXPECT_NE(Joined(*loading).find("it imports from d.dll, which the system's loader cannot find\n"
+                                  "it imports from a.dll, which imports from b.dll, which imports "
+                                  "from c.dll, which the system's loader cannot find\n"),
+            std::string::npos)
+      << Joined(*loading);
+  EXPECT_EQ(loading->fix,
+            "put c.dll beside the program that loads the driver (or on PATH), or link it into "
+            "b.dll (-static)");
 }
 
 TEST(Verdicts, AChildThatCannotStartIsTrouble) {
@@ -575,6 +609,86 @@ const ReportCase kReports[] = {
 
 INSTANTIATE_TEST_SUITE_P(Records, Reports, ::testing::ValuesIn(kReports),
                          [](const ::testing::TestParamInfo<ReportCase>& param) {
+                           return std::string(param.param.what);
+                         });
+
+// What the driver printed, shown with the failure it explains, in each form; a row per way.
+struct PrintedCase {
+  const char* what;
+  Lines lines;
+  ChildProcess::Ending ending;
+  std::string printed;       // the last bytes printed, as the child's process kept them
+  unsigned long long bytes;  // how many in all
+  Form form;
+  const char* says;
+  const char* not_says;  // empty: none
+};
+
+void PrintTo(const PrintedCase& c, std::ostream* out) {
+  *out << c.what;
+}
+
+class Printed : public ::testing::TestWithParam<PrintedCase> {};
+
+TEST_P(Printed, ShownWhereItExplainsAFailure) {
+  const PrintedCase& c = GetParam();
+  ChildRun run = Record(c.lines, Hang::None, c.ending);
+  run.printed.tail = c.printed;
+  run.printed.bytes = c.bytes;
+  Report report;
+  report.driver = "d.so";
+  report.checks.push_back({"file", true, {"ELF 64-bit x86-64 shared library, 100 bytes"}, {}});
+  JudgeRun(TestOptions(), ImageFacts{}, run, report);
+  const std::string text = c.form == Form::Text   ? TextReport(report)
+                           : c.form == Form::Json ? JsonReport(report)
+                                                  : JunitReport(report, 1.5);
+  EXPECT_NE(text.find(c.says), std::string::npos) << text;
+  if (*c.not_says) {
+    EXPECT_EQ(text.find(c.not_says), std::string::npos) << text;
+  }
+}
+
+const Lines kRefusing = With(Bound(), {"init 0", "end"});
+const Lines kCrashing = With(Bound(), {"init 1", "call 3 SetPosition(0, 0)"});
+
+const PrintedCase kPrinted[] = {
+    {"RefusedInitShowsItsReason", kRefusing, kExitedCleanly, "no display server\n", 18, Form::Text,
+     "[FAIL] contract run\n       Init reported failure: it left the success flag at 0 with size "
+     "16x2\n       fix: if the driver failed on purpose (no device, no display), what it printed "
+     "(below) says why; otherwise set *success to a non-zero value once the display is ready\n"
+     "       what the driver printed (standard output and error):\n       | no display server\n",
+     ""},
+    {"RefusedInitPrintingNothing", kRefusing, kExitedCleanly, "", 0, Form::Text,
+     "it printed nothing to say why: have it print its reason on standard error",
+     "printed (below)"},
+    // Line breaks read the same whichever the system writes.
+    {"CrashShowsWhatWasPrinted", kCrashing, kSegfault, "about to draw\r\n", 15, Form::Text,
+     "(Segmentation fault)\n       fix: debug that entry point with those arguments\n       what "
+     "the driver printed (standard output and error):\n       | about to draw\n",
+     "\r"},
+    {"JsonLineFeedsOnly", kRefusing, kExitedCleanly, "a\r\nb\r\n", 6, Form::Json,
+     "\"text\": \"a\\u000Ab\\u000A\"", "\\u000D"},
+    // Cut to what is kept, from its first whole line, and said so.
+    {"CutToWholeLinesAndSaysSo", kRefusing, kExitedCleanly, "ine 1\nline 2\nreason\n", 9000,
+     Form::Text,
+     "what the driver printed (standard output and error), its last lines; the 8986 bytes "
+     "before them left out:\n       | line 2\n       | reason\n",
+     "| ine 1"},
+    {"JunitSystemErr", kRefusing, kExitedCleanly, "no <display>\n", 13, Form::Junit,
+     "</failure>\n    <system-err>what the driver printed (standard output and error):\nno "
+     "&lt;display&gt;\n</system-err>\n  </testcase>",
+     ""},
+    {"JsonField", kRefusing, kExitedCleanly, "no display\n", 11, Form::Json,
+     "\"printed\": {\"left_out\": 0, \"text\": \"no display\\u000A\"}}", ""},
+    {"JsonNullWhereNothingExplained", kRefusing, kExitedCleanly, "no display\n", 11, Form::Json,
+     "\"fix\": null, \"printed\": null}, {\"name\": \"contract run\"", ""},
+    // A run that passes has nothing to explain: what the driver printed stays out of the report.
+    {"NotShownWhenAllPass", Complete(), kExitedCleanly, "hello from the driver\n", 22, Form::Text,
+     "5 passed, 0 failed", "hello from the driver"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Records, Printed, ::testing::ValuesIn(kPrinted),
+                         [](const ::testing::TestParamInfo<PrintedCase>& param) {
                            return std::string(param.param.what);
                          });
 

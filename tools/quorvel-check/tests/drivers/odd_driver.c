@@ -32,11 +32,31 @@ DISPLAYDLL_Init(uint32_t columns, uint32_t rows, const char* parameters, uint8_t
   (void)rows;
   (void)parameters;
   Chatter("Init");
+#ifdef ODD_REFUSE_INIT
+  {
+    /* Much said before the reason, more than the report keeps (in one write: a slow pipe under
+     * wine is no part of the case), and the reason last. */
+    static char said[100 * 64];
+    size_t length = 0;
+    int line;
+    for (line = 1; line <= 100; ++line) {
+      length += (size_t)snprintf(said + length, sizeof said - length,
+                                 "odd_refuse_init: probing for a display, try %d\n", line);
+    }
+    fputs(said, stdout);
+    fprintf(stderr, "odd_refuse_init: no display server: cannot open the window\n");
+    *success = 0;
+    return;
+  }
+#endif
 #ifdef ODD_SCRIBBLE
   OddScribble();
 #endif
 #ifdef ODD_NEEDS_DEPENDENCY
   OddDependency();
+#endif
+#ifdef ODD_NEEDS_LINK
+  OddLink();
 #endif
 #ifdef ODD_HELPER
   if (calls == 0) OddStartHelper();

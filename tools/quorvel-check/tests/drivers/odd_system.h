@@ -20,6 +20,8 @@ void OddStartHelper(void);
 
 /* In a library of its own (odd_dependency.c), for the driver that imports from it. */
 int OddDependency(void);
+/* From odd_link.dll, which imports OddDependency in turn (Windows). */
+int OddLink(void);
 
 /* Defined by the driver; called by the system's hooks when the library is loaded and when it
  * is unloaded or the process ends. */
