@@ -34,6 +34,8 @@ ChildRun RunChild(const Options& options) {
     arguments.push_back("--params");
     arguments.push_back(options.parameters);
   }
+  // Whatever the driver starts ends with the run, however it detached.
+  child.HoldDescendants();
   run.started =
       child.Start(options.program, arguments, run.start_error, ChildProcess::Lines::OwnChannel);
   if (!run.started) return run;
@@ -63,6 +65,7 @@ ChildRun RunChild(const Options& options) {
     child.Kill();
   }
   run.ending = child.Wait();
+  run.left_running = child.EndLeftovers();
   return run;
 }
 

@@ -31,6 +31,9 @@ DISPLAYDLL_Init(uint32_t columns, uint32_t rows, const char* parameters, uint8_t
   (void)columns;
   (void)rows;
   (void)parameters;
+#ifdef ODD_DAEMON
+  if (calls == 0) OddStartDaemon(parameters);
+#endif
   Chatter("Init");
 #ifdef ODD_SCRIBBLE
   OddScribble();
@@ -41,6 +44,9 @@ DISPLAYDLL_Init(uint32_t columns, uint32_t rows, const char* parameters, uint8_t
 #ifdef ODD_HELPER
   if (calls == 0) OddStartHelper();
 #endif
+#ifdef ODD_FORK_HOST
+  if (calls == 0) OddForkHost();
+#endif
   ++calls;
   *success = 1;
 }
@@ -48,6 +54,9 @@ DISPLAYDLL_Init(uint32_t columns, uint32_t rows, const char* parameters, uint8_t
 DISPLAYDLL_API(void) DISPLAYDLL_Write(const char* text) {
   (void)text;
   Chatter("Write");
+#ifdef ODD_CLOSE_CHANNEL
+  OddCloseChannel();
+#endif
 #ifdef ODD_CRASH_WRITE
   OddCrash();
 #endif
