@@ -43,6 +43,10 @@ DISPLAYDLL_Init(uint32_t, uint32_t, const char*, uint8_t* success) {
 #ifdef QUORVEL_FAULT_EXIT_INIT
   std::exit(QUORVEL_FAULT_EXIT_INIT);
 #endif
+#ifdef QUORVEL_FAULT_BARE_EXIT_INIT
+  // _exit: no atexit handlers, no clean-up, only the status.
+  std::_Exit(QUORVEL_FAULT_BARE_EXIT_INIT);
+#endif
 #ifdef QUORVEL_FAULT_THREAD_CRASH_MS
   // A worker that crashes a while after Init has returned.
   std::thread([] {

@@ -62,11 +62,24 @@ class ChildProcess {
     }
   };
   const Printed& Output() const;
+  // Before Start: every process the child starts, however it detaches (a process group or
+  // session of its own, a daemon's double fork), stays this process's to end with
+  // EndLeftovers. (POSIX systems: this process becomes a child subreaper, so that orphans come
+  // back to it; Windows: the job the child runs in holds them anyway.)
+  void HoldDescendants();
+
+  // Once the child has ended: ends every process it started that still runs, and says how
+  // many had to be ended. Only after HoldDescendants.
+  int EndLeftovers();
 
  private:
   struct State;
   std::unique_ptr<State> state_;
 };
+
+// The status the child ends with at once when its channel is no longer its own (closed, or taken
+// over by another file): the parent tells that apart from the driver ending the process.
+constexpr int kChannelLostStatus = 97;
 
 // The child's end of an own channel, from the ID that ChildProcess::Start passed it. Lines
 // written here reach the parent and nothing else does; the channel is not handed on to
@@ -75,13 +88,18 @@ class ChannelWriter {
  public:
   // False when `id` names no channel this process holds.
   bool Open(const std::string& id);
-  // Writes one line whole, with its line break.
+  // Writes one line whole, with its line break; ends the process with kChannelLostStatus when
+  // the channel is closed or another file has taken its place. A copy of the process that the
+  // driver forked without exec, going on in this program's code, writes nothing: it is ended
+  // at its first line, so that only the child's own lines reach the parent.
   void WriteLine(const std::string& line);
   // The system's handle or descriptor of the channel; -1 when none is open.
   long long Handle() const { return handle_; }
 
  private:
   long long handle_ = -1;
+  unsigned long long identity_[2] = {};  // which file the channel is, where the system says
+  long long owner_ = 0;                  // the process that opened it
 };
 
 // In the child, before any driver is loaded and once `channel` is open: a driver's crash ends

@@ -1,6 +1,9 @@
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -9,8 +12,11 @@
 #include <atomic>
 #include <cerrno>
 #include <charconv>
+#include <cstdio>
 #include <cstring>
 #include <iterator>
+#include <set>
+#include <vector>
 
 #include "child_process.h"
 
@@ -61,7 +67,9 @@ struct ChildProcess::State {
   Printed printed;
   std::string pending;
   bool reaped = false;
-  int status = 0;  // as waitpid gave it, once reaped
+  int status = 0;        // as waitpid gave it, once reaped
+  bool holding = false;  // descendants are ended by EndLeftovers, not with the group
+  bool ended_leftovers = false;
 
   // Takes what the child printed so far, without waiting, and passes it on.
   void DrainPrinted() {
@@ -86,6 +94,36 @@ struct ChildProcess::State {
   }
 };
 
+namespace {
+
+// This process's own children, from /proc: those still running, and those that have ended and
+// wait to be reaped.
+void ChildrenOfThisProcess(std::vector<pid_t>& running, std::vector<pid_t>& ended) {
+  const pid_t self = ::getpid();
+  DIR* proc = ::opendir("/proc");
+  if (!proc) return;
+  while (const dirent* entry = ::readdir(proc)) {
+    char* end = nullptr;
+    const long pid = std::strtol(entry->d_name, &end, 10);
+    if (pid <= 0 || *end != '\0') continue;
+    char path[64];
+    std::snprintf(path, sizeof path, "/proc/%ld/stat", pid);
+    FILE* file = std::fopen(path, "r");
+    if (!file) continue;
+    char text[1024] = {};
+    const size_t got = std::fread(text, 1, sizeof text - 1, file);
+    std::fclose(file);
+    // "pid (name) state parent ...": the name may hold anything, so the last ')' ends it.
+    const char* name_end = std::strrchr(text, ')');
+    if (!name_end || name_end + 4 > text + got) continue;
+    if (std::atol(name_end + 4) != self) continue;
+    (name_end[2] == 'Z' ? ended : running).push_back(static_cast<pid_t>(pid));
+  }
+  ::closedir(proc);
+}
+
+}  // namespace
+
 ChildProcess::ChildProcess() : state_(std::make_unique<State>()) {}
 
 ChildProcess::~ChildProcess() {
@@ -93,12 +131,42 @@ ChildProcess::~ChildProcess() {
     Kill();
     Wait();
   }
+  if (state_->holding && !state_->ended_leftovers) EndLeftovers();
   if (state_->output >= 0) ::close(state_->output);
   if (state_->printed_fd >= 0) ::close(state_->printed_fd);
 }
 
 const ChildProcess::Printed& ChildProcess::Output() const {
   return state_->printed;
+}
+
+void ChildProcess::HoldDescendants() {
+  // Orphans of the child's line come back here rather than to the system's first process.
+  state_->holding = ::prctl(PR_SET_CHILD_SUBREAPER, 1) == 0;
+}
+
+int ChildProcess::EndLeftovers() {
+  if (!state_->holding || state_->pid <= 0 || !state_->reaped) return 0;
+  state_->ended_leftovers = true;
+  // Each round ends this process's children; their own children then come back here, for the
+  // next round, until none is left.
+  std::set<pid_t> ended_ones;
+  for (int round = 0; round < 100; ++round) {
+    std::vector<pid_t> running;
+    std::vector<pid_t> ended;
+    ChildrenOfThisProcess(running, ended);
+    for (pid_t pid : ended) ::waitpid(pid, nullptr, WNOHANG);
+    if (running.empty()) break;
+    for (pid_t pid : running) {
+      ::kill(pid, SIGKILL);
+      ended_ones.insert(pid);
+    }
+    for (pid_t pid : running) {
+      while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+      }
+    }
+  }
+  return static_cast<int>(ended_ones.size());
 }
 
 bool ChildProcess::Start(const std::string& program, const std::vector<std::string>& arguments,
@@ -242,7 +310,8 @@ bool ChildProcess::WaitFor(int timeout_ms) {
       state_->reaped = true;
       if (running_child == state_->pid) running_child = 0;
       state_->status = status;
-      ::kill(-state_->pid, SIGKILL);  // anything the driver left behind in the group
+      // Anything the driver left behind in the group (when held, EndLeftovers counts them).
+      if (!state_->holding) ::kill(-state_->pid, SIGKILL);
       return true;
     }
     if (done < 0 && errno != EINTR) return true;  // not ours to wait for any more
@@ -268,7 +337,8 @@ ChildProcess::Ending ChildProcess::Wait() {
     state_->reaped = true;
     if (running_child == state_->pid) running_child = 0;
     state_->status = status;
-    ::kill(-state_->pid, SIGKILL);  // anything the driver left behind in the group
+    // Anything the driver left behind in the group (when held, EndLeftovers counts them).
+    if (!state_->holding) ::kill(-state_->pid, SIGKILL);
   }
   return Described(state_->status);
 }
@@ -281,19 +351,42 @@ bool ChannelWriter::Open(const std::string& id) {
   if (flags < 0) return false;
   // Processes the driver starts do not get it: only this process can write a line.
   ::fcntl(fd, F_SETFD, flags | FD_CLOEXEC);
+  struct stat facts {};
+  if (::fstat(fd, &facts) != 0) return false;
+  identity_[0] = facts.st_dev;
+  identity_[1] = facts.st_ino;
+  owner_ = ::getpid();
   handle_ = fd;
   return true;
 }
 
 void ChannelWriter::WriteLine(const std::string& line) {
   if (handle_ < 0) return;
+  if (::getpid() != owner_) {
+    // A copy the driver forked, going on in this program's code: none of its lines are the
+    // child's, nor is its exit; it ends here, before it can run the driver's calls a second time.
+    static const char note[] =
+        "quorvel-check: a copy of the child process, forked by the driver without exec, went on "
+        "in the checker's code; it was ended\n";
+    if (::write(STDERR_FILENO, note, sizeof note - 1) < 0) {
+      // Nowhere to say it: it ends all the same.
+    }
+    ::_exit(kChannelLostStatus);
+  }
+  // A channel closed or taken over under the child: it goes no further, and its status says why
+  // (the driver's own exit would leave another).
+  struct stat facts {};
+  if (::fstat(static_cast<int>(handle_), &facts) != 0 || facts.st_dev != identity_[0] ||
+      facts.st_ino != identity_[1]) {
+    ::_exit(kChannelLostStatus);
+  }
   const std::string whole = line + "\n";
   size_t written = 0;
   while (written < whole.size()) {
     const ssize_t n =
         ::write(static_cast<int>(handle_), whole.data() + written, whole.size() - written);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;  // the parent is gone: nobody to tell
+    if (n <= 0) ::_exit(kChannelLostStatus);  // nobody to tell any more
     written += static_cast<size_t>(n);
   }
 }
@@ -301,6 +394,7 @@ void ChannelWriter::WriteLine(const std::string& line) {
 namespace {
 
 int crash_channel = -1;
+pid_t crash_owner = 0;  // a forked copy tells nothing down the channel
 pid_t main_thread = 0;
 std::atomic<long long> last_return_ns{-1};
 std::atomic<long long> last_init_ns{-1};
@@ -334,7 +428,7 @@ long long MillisecondsSince(long long then_ns, long long now_ns) {
 }
 
 extern "C" void TellACrashInAThread(int signal_number) {
-  if (crash_channel >= 0 && ::gettid() != main_thread) {
+  if (crash_channel >= 0 && ::getpid() == crash_owner && ::gettid() != main_thread) {
     const long long now = NowNs();
     char line[80] = "thread ";
     char* end = line + 7;
@@ -360,6 +454,7 @@ void EndOnADriversCrash(const ChannelWriter& channel) {
   // A crash's signal ends the process by default, and the parent reads the signal; one in
   // another thread is told first, as the parent cannot tell it from one in a call.
   crash_channel = static_cast<int>(channel.Handle());
+  crash_owner = ::getpid();
   main_thread = ::gettid();
   for (size_t i = 0; i < std::size(kCrashSignals); ++i) {
     struct sigaction action {};

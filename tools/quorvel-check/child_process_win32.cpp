@@ -174,6 +174,9 @@ bool ChildProcess::Start(const std::string& program, const std::vector<std::stri
   startup.hStdError =
       lines == Lines::OwnChannel ? printed_write.get() : ::GetStdHandle(STD_ERROR_HANDLE);
   PROCESS_INFORMATION info{};
+  // Under wine the first window on a display starts the system's desktop process (explorer.exe)
+  // from the process that makes it: asked for here first, it is not counted as the driver's.
+  ::GetDesktopWindow();
   // Suspended until it is in the job, so that nothing it starts escapes the job.
   const BOOL started = ::CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE,
                                         CREATE_SUSPENDED, nullptr, nullptr, &startup, &info);
@@ -246,6 +249,27 @@ void ChildProcess::Kill() {
   if (state_->job && !state_->reaped) ::TerminateJobObject(state_->job.get(), 1);
 }
 
+void ChildProcess::HoldDescendants() {
+  // The job the child runs in holds whatever it starts, detached or not.
+}
+
+int ChildProcess::EndLeftovers() {
+  if (!state_->job || !state_->reaped) return 0;
+  JOBOBJECT_BASIC_ACCOUNTING_INFORMATION accounting{};
+  auto running = [&] {
+    return ::QueryInformationJobObject(state_->job.get(), JobObjectBasicAccountingInformation,
+                                       &accounting, sizeof accounting, nullptr)
+               ? static_cast<int>(accounting.ActiveProcesses)
+               : 0;
+  };
+  const int left = running();
+  if (left == 0) return 0;
+  ::TerminateJobObject(state_->job.get(), 1);
+  // Ended, not only told to end: they are gone when this returns.
+  for (int waited = 0; waited < 5000 && running() > 0; waited += 10) ::Sleep(10);
+  return left;
+}
+
 bool ChildProcess::WaitFor(int timeout_ms) {
   if (!state_->process || state_->reaped) return true;
   // In short waits, taking what it prints between them: it cannot stop on a full pipe.
@@ -308,7 +332,9 @@ void ChannelWriter::WriteLine(const std::string& line) {
     if (!::WriteFile(handle, whole.data() + written, static_cast<DWORD>(whole.size() - written), &n,
                      nullptr) ||
         n == 0) {
-      return;  // the parent is gone: nobody to tell
+      // Closed under the child, or nobody to tell any more: it goes no further, and its status
+      // says why (the driver's own exit would leave another).
+      ::TerminateProcess(::GetCurrentProcess(), kChannelLostStatus);
     }
     written += n;
   }

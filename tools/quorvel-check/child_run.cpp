@@ -35,6 +35,8 @@ ChildRun RunChild(const Options& options) {
     arguments.push_back("--params");
     arguments.push_back(options.parameters);
   }
+  // Whatever the driver starts ends with the run, however it detached.
+  child.HoldDescendants();
   run.started =
       child.Start(options.program, arguments, run.start_error, ChildProcess::Lines::OwnChannel);
   if (!run.started) return run;
@@ -65,6 +67,7 @@ ChildRun RunChild(const Options& options) {
   }
   run.ending = child.Wait();
   run.printed = child.Output();
+  run.left_running = child.EndLeftovers();
   return run;
 }
 

@@ -30,6 +30,8 @@ struct ChildRun {
   // others, that the system's loader would not find, each with its chain (see
   // MissingLibraries).
   std::vector<std::vector<std::string>> missing_libraries;
+  // Processes the driver started that still ran once the child had ended, and were ended then.
+  int left_running = 0;
 };
 
 // The wait for the child's first word: its own start (this program, before any driver code) is

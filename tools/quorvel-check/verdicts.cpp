@@ -224,19 +224,19 @@ bool JudgeBrokenRun(const Options& options, const ChildRun& run, CheckResult& re
          "an entry point must return promptly: the host calls it on its window's thread");
   } else if (t.ended) {
     return false;
-  } else if (!under_way.empty() && (t.exited || run.ending.status > 0)) {
-    // An exit, not a crash: the process began to exit, or ended with a status of its own.
+  } else if (!under_way.empty() && !t.exited && run.ending.status == kChannelLostStatus) {
+    // The child found its channel gone and ended itself so: it was the channel that went.
+    Fail(result,
+         "stopped reporting in " + Ellipsized(under_way) + " (call " + std::to_string(t.open_call) +
+             "): the checker's channel was closed or taken over, and the process ended",
+         kLeaveFilesFix);
+  } else if (!under_way.empty() && (t.exited || run.ending.status >= 0)) {
+    // An exit, not a crash: the process began to exit, or ended with a status of its own (_exit
+    // skips the hook that says so).
     Fail(result,
          "the driver ended the process in " + Ellipsized(under_way) + " (call " +
              std::to_string(t.open_call) + "): it " + run.ending.how,
          kEndedFix);
-  } else if (!under_way.empty() && run.ending.normal) {
-    // The process went on to exit cleanly: it was the channel, not the driver, that went.
-    Fail(result,
-         "stopped reporting in " + Ellipsized(under_way) + " (call " + std::to_string(t.open_call) +
-             "), and the process then exited with status 0: the checker's channel was closed or "
-             "taken over",
-         kLeaveFilesFix);
   } else if (!under_way.empty()) {
     Fail(result,
          "crashed in " + Ellipsized(under_way) + " (call " + std::to_string(t.open_call) +
@@ -337,6 +337,23 @@ void JudgeExit(const Options& options, const ChildRun& run, CheckResult& result)
        "runs when the host ends");
 }
 
+// Processes the driver started that outlived the child were ended with the run. After a complete
+// run (Done returned, the host ended) that is the driver's fault; after a broken one its own
+// clean-up never ran, and it is only told.
+void JudgeLeftovers(const ChildRun& run, CheckResult& result) {
+  if (run.left_running <= 0) return;
+  const std::string found = "ended " + std::to_string(run.left_running) +
+                            (run.left_running == 1 ? " process" : " processes") +
+                            " the driver left running";
+  if (!run.transcript.ended) {
+    result.details.push_back(found + ", after the run broke off");
+    return;
+  }
+  Fail(result, found + ": it outlived Done and the host's own end",
+       "end the processes the driver starts by the time Done returns: none may outlive the "
+       "host");
+}
+
 CheckResult JudgeContractRun(const Options& options, const ChildRun& run) {
   const Transcript& t = run.transcript;
   CheckResult result{"contract run", true, {}, {}};
@@ -372,6 +389,7 @@ CheckResult JudgeContractRun(const Options& options, const ChildRun& run) {
     JudgeCodes(t, result);
   }
   JudgeExit(options, run, result);
+  JudgeLeftovers(run, result);
   return result;
 }
 

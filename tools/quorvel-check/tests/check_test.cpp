@@ -63,6 +63,10 @@ const FixtureCase kFixtures[] = {
     {"faulty_exit_init", "contract run",
      "the driver ended the process in Init(16, 2, \"\") (call 3): it exited with status 0",
      "the driver ended the process: it must leave that to the host"},
+    // _exit skips the exit hooks: the status and the open call still tell it.
+    {"faulty_bare_exit_init", "contract run",
+     "the driver ended the process in Init(16, 2, \"\") (call 3): it exited with status 0",
+     "the driver ended the process: it must leave that to the host"},
     {"faulty_hang_write", "contract run", "hung in Write(\"A\")",
      "an entry point must return promptly"},
     // The time limit is for each call: the eight calls Init makes after it take longer together.
@@ -95,12 +99,17 @@ const FixtureCase kFixtures[] = {
     {"odd_scribble", "contract run",
      "reported a line it never writes: \"nonsense from the driver\"",
      "the driver wrote where it must not"},
+    // A channel closed under the child is told as such, not as the driver ending the process.
+    {"odd_close_channel", "contract run", "stopped reporting in Write(\"A\") (call ",
+     "the driver closed or took over the host's files"},
     {"odd_crash_unload", "contract run", "after the run, as the driver was unloaded at exit",
      "debug the driver's clean-up code"},
     {"odd_hang_unload", "contract run", "did not end within 1000 ms",
      "debug the driver's clean-up code"},
-    // A helper process the driver leaves running is no hang.
-    {"odd_helper", "", "", ""},
+    // A helper process the driver leaves running is no hang, but it outlives the host: it is
+    // ended with the run, and told.
+    {"odd_helper", "contract run", "ended 1 process the driver left running",
+     "end the processes the driver starts"},
     // A driver may refuse on purpose (no device, no display): what it printed says why, and is
     // shown with the failure; one that printed nothing is told so.
     {"rec_init_fails", "contract run", "Init reported failure: it left the success flag at 0",
@@ -118,6 +127,26 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, FaultyDrivers,
                          [](const ::testing::TestParamInfo<FixtureCase>& param) {
                            return std::string(param.param.fixture);
                          });
+
+// A helper the driver starts and detaches, as a daemon is, does not outlive the run: the checker
+// ends it, whatever process group or session it took, and says so.
+TEST(Checker, AHelperTheDriverDetachedEndsWithTheRun) {
+  TempDir dir;
+  const std::filesystem::path pid_file = dir.Path() / "helper.pid";
+  const Outcome outcome = RunCheckerAlone(
+      {"--timeout", "1000", "--params", NativeName(pid_file), DriverPath("odd_daemon")});
+  SCOPED_TRACE(outcome.output);
+  long long pid = 0;
+  std::ifstream(pid_file) >> pid;
+  ASSERT_GT(pid, 0) << "the driver started no helper";
+  const bool runs = StillRuns(pid);
+  if (runs) EndProcess(pid);
+  EXPECT_FALSE(runs) << "the helper " << pid << " outlived the checker";
+  EXPECT_EQ(outcome.status, 1);
+  const std::string block = CheckBlock(outcome.output, "contract run");
+  EXPECT_EQ(block.rfind("[FAIL] contract run", 0), 0u);
+  EXPECT_NE(block.find("ended 1 process the driver left running"), std::string::npos);
+}
 
 // Files that are no driver at all, made here.
 std::vector<std::uint8_t> Bytes(const std::string& path) {

@@ -23,6 +23,9 @@ std::vector<FixtureCase> SystemFixtures() {
       {"faulty_breakpoint_init", "contract run",
        "crashed in Init(16, 2, \"\") (call 3): the process killed by signal 5",
        "debug that entry point"},
+      // A copy of the host forked in Init goes on in the checker's code: only the child's own
+      // reports count, so its second set of calls and codes is not the child's.
+      {"odd_fork_host", "", "", ""},
   };
 }
 
@@ -172,4 +175,30 @@ TEST(Checker, ALinkThatLeadsNowhereFailsTheFileCheck) {
 INSTANTIATE_TEST_SUITE_P(SystemPrograms, ChildThatIsNotTheChecker, ::testing::Values("/bin/true"));
 
 }  // namespace
+
+Outcome RunCheckerAlone(const std::vector<std::string>& arguments) {
+  int pipe_ends[2];
+  if (::pipe(pipe_ends) != 0) return {-1, {}};
+  const pid_t checker = StartChecker(arguments, pipe_ends[1], false);
+  ::close(pipe_ends[1]);
+  Outcome outcome{-1, {}};
+  char buffer[4096];
+  for (ssize_t got; (got = ::read(pipe_ends[0], buffer, sizeof buffer)) > 0;) {
+    outcome.output.append(buffer, static_cast<size_t>(got));
+  }
+  ::close(pipe_ends[0]);
+  int status = 0;
+  ::waitpid(checker, &status, 0);
+  if (WIFEXITED(status)) outcome.status = WEXITSTATUS(status);
+  return outcome;
+}
+
+bool StillRuns(long long pid) {
+  const char state = FactsOf(static_cast<pid_t>(pid)).state;
+  return state != 0 && state != 'Z';
+}
+
+void EndProcess(long long pid) {
+  ::kill(static_cast<pid_t>(pid), SIGKILL);
+}
 }  // namespace quorvel::check

@@ -28,6 +28,16 @@ struct Outcome {
 // end: its exit status and its standard output.
 Outcome RunChecker(const std::vector<std::string>& arguments);
 
+// Runs the checker as a process of its own, in no process group or job of this suite's, so that
+// nothing of the suite's own ends what the checker leaves behind: its exit status and its
+// standard output.
+Outcome RunCheckerAlone(const std::vector<std::string>& arguments);
+
+// Whether the process `pid` still runs (one that has ended and waits to be reaped does not).
+bool StillRuns(long long pid);
+// Ends the process `pid`, which a test found left running.
+void EndProcess(long long pid);
+
 // The block of the report for one check: its heading line and the lines under it.
 std::string CheckBlock(const std::string& report, const std::string& name);
 

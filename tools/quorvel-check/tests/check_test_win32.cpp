@@ -2,6 +2,8 @@
 // fixtures.
 #include <windows.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "check_test_support.h"
@@ -53,6 +55,58 @@ std::vector<FileCase> SystemFiles() {
 
 std::string NativeName(const std::filesystem::path& path) {
   return win32::ToAnsi(path.wstring());
+}
+
+Outcome RunCheckerAlone(const std::vector<std::string>& arguments) {
+  // The report goes to a file: a process the checker's child leaves running may hold a pipe.
+  testing::TempDir dir;
+  const std::filesystem::path report = dir.Path() / "report.txt";
+  SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+  HANDLE output =
+      ::CreateFileW(report.wstring().c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                    &inherit, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (output == INVALID_HANDLE_VALUE) return {-1, {}};
+  std::wstring command = L"\"" + win32::FromAnsi(Checker()) + L"\"";
+  for (const std::string& argument : arguments)
+    command += L" \"" + win32::FromAnsi(argument) + L"\"";
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdOutput = output;
+  startup.hStdError = ::GetStdHandle(STD_ERROR_HANDLE);
+  PROCESS_INFORMATION info{};
+  const BOOL started = ::CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                                        nullptr, &startup, &info);
+  ::CloseHandle(output);
+  if (!started) return {-1, {}};
+  ::CloseHandle(info.hThread);
+  Outcome outcome{-1, {}};
+  DWORD code = 0;
+  if (::WaitForSingleObject(info.hProcess, 120000) == WAIT_OBJECT_0 &&
+      ::GetExitCodeProcess(info.hProcess, &code)) {
+    outcome.status = static_cast<int>(code);
+  }
+  ::CloseHandle(info.hProcess);
+  std::ifstream file(report, std::ios::binary);
+  for (char c : std::string(std::istreambuf_iterator<char>(file), {})) {
+    if (c != '\r') outcome.output += c;
+  }
+  return outcome;
+}
+
+bool StillRuns(long long pid) {
+  HANDLE process = ::OpenProcess(SYNCHRONIZE, FALSE, static_cast<DWORD>(pid));
+  if (!process) return false;
+  const bool runs = ::WaitForSingleObject(process, 0) == WAIT_TIMEOUT;
+  ::CloseHandle(process);
+  return runs;
+}
+
+void EndProcess(long long pid) {
+  HANDLE process = ::OpenProcess(PROCESS_TERMINATE, FALSE, static_cast<DWORD>(pid));
+  if (!process) return;
+  ::TerminateProcess(process, 1);
+  ::CloseHandle(process);
 }
 
 NamedPipe::NamedPipe(const testing::TempDir&)

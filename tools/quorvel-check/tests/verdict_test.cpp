@@ -22,6 +22,7 @@ using Lines = std::vector<std::string>;
 // Ways the child's process ended, as ChildProcess::Wait reports them.
 const ChildProcess::Ending kExitedCleanly{true, 0, "exited with status 0"};
 const ChildProcess::Ending kExitedWith3{false, 3, "exited with status 3"};
+const ChildProcess::Ending kChannelLost{false, kChannelLostStatus, "exited with status 97"};
 const ChildProcess::Ending kSegfault{false, -1, "killed by signal 11 (Segmentation fault)"};
 
 // The lines of a driver bound, its name read, and Init called, up to Init's result.
@@ -251,9 +252,9 @@ const VerdictCase kVerdicts[] = {
      false,
      "hung in loading: no return within 2000 ms",
      "must return promptly"},
-    {"ChannelTakenOver", With(Bound(), {"init 1", "call 3 Write(\"A\")"}), Hang::None,
-     kExitedCleanly, "contract run", false,
-     "stopped reporting in Write(\"A\") (call 3), and the process then exited with status 0",
+    {"ChannelTakenOver", With(Bound(), {"init 1", "call 3 Write(\"A\")"}), Hang::None, kChannelLost,
+     "contract run", false,
+     "stopped reporting in Write(\"A\") (call 3): the checker's channel was closed or taken over",
      "the driver closed or took over the host's files"},
     {"CrashedInACall", With(Bound(), {"init 1", "call 3 SetPosition(0, 0)"}), Hang::None, kSegfault,
      "contract run", false,
@@ -287,6 +288,12 @@ const VerdictCase kVerdicts[] = {
      "the driver ended the process: it must leave that to the host"},
     // An exit in a call or in start-up code is the driver ending the process, with its status.
     {"ExitedInACall", With(Bound(), {"init 1", "call 3 Init(16, 2, \"\")", "exit"}), Hang::None,
+     kExitedCleanly, "contract run", false,
+     "the driver ended the process in Init(16, 2, \"\") (call 3): it exited with status 0",
+     "the driver ended the process: it must leave that to the host"},
+    // _exit skips the hook that says "exit": a status of the process's own in a call is still
+    // the driver's doing.
+    {"BareExitInACall", With(Bound(), {"init 1", "call 3 Init(16, 2, \"\")"}), Hang::None,
      kExitedCleanly, "contract run", false,
      "the driver ended the process in Init(16, 2, \"\") (call 3): it exited with status 0",
      "the driver ended the process: it must leave that to the host"},
@@ -422,6 +429,47 @@ INSTANTIATE_TEST_SUITE_P(Records, Verdicts, ::testing::ValuesIn(kVerdicts),
                          [](const ::testing::TestParamInfo<VerdictCase>& param) {
                            return std::string(param.param.what);
                          });
+
+// Processes the driver left running, ended with the run: a fault after a complete run; after a
+// broken one only told, beside the fault that broke it.
+TEST(Verdicts, ProcessesLeftRunningAreTold) {
+  struct Case {
+    const char* what;
+    Lines lines;
+    ChildProcess::Ending ending;
+    int left;
+    bool passed;
+    const char* failure;  // how the failure begins; empty: none
+    const char* found;
+    const char* fix;  // a phrase of the fix; empty: none
+  };
+  const Case cases[] = {
+      {"complete", Complete(), kExitedCleanly, 1, false,
+       "ended 1 process the driver left running: it outlived Done and the host's own end",
+       "ended 1 process the driver left running", "end the processes the driver starts"},
+      {"broken", With(Bound(), {"init 1", "call 3 Write(\"A\")"}), kSegfault, 2, false,
+       "crashed in Write(\"A\") (call 3)",
+       "ended 2 processes the driver left running, after the run broke off",
+       "debug that entry point"},
+      {"none", Complete(), kExitedCleanly, 0, true, "", "calls, all returned", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ChildRun run = Record(c.lines, Hang::None, c.ending);
+    run.left_running = c.left;
+    Report report;
+    JudgeRun(TestOptions(), ImageFacts{}, run, report);
+    const CheckResult* contract = Find(report, "contract run");
+    ASSERT_NE(contract, nullptr);
+    EXPECT_EQ(contract->passed, c.passed);
+    EXPECT_EQ(contract->failure.rfind(c.failure, 0), 0u) << contract->failure;
+    EXPECT_NE(Joined(*contract).find(c.found), std::string::npos) << Joined(*contract);
+    EXPECT_NE(contract->fix.find(c.fix), std::string::npos) << contract->fix;
+    if (c.left == 0) {
+      EXPECT_EQ(Joined(*contract).find("left running"), std::string::npos);
+    }
+  }
+}
 
 // A library the loader could not load for want of one it imports from: that one is named.
 TEST(Verdicts, AMissingLibraryIsNamed) {

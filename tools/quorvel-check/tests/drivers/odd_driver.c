@@ -31,6 +31,9 @@ DISPLAYDLL_Init(uint32_t columns, uint32_t rows, const char* parameters, uint8_t
   (void)columns;
   (void)rows;
   (void)parameters;
+#ifdef ODD_DAEMON
+  if (calls == 0) OddStartDaemon(parameters);
+#endif
   Chatter("Init");
 #ifdef ODD_REFUSE_INIT
   {
@@ -61,6 +64,9 @@ DISPLAYDLL_Init(uint32_t columns, uint32_t rows, const char* parameters, uint8_t
 #ifdef ODD_HELPER
   if (calls == 0) OddStartHelper();
 #endif
+#ifdef ODD_FORK_HOST
+  if (calls == 0) OddForkHost();
+#endif
   ++calls;
   *success = 1;
 }
@@ -68,6 +74,9 @@ DISPLAYDLL_Init(uint32_t columns, uint32_t rows, const char* parameters, uint8_t
 DISPLAYDLL_API(void) DISPLAYDLL_Write(const char* text) {
   (void)text;
   Chatter("Write");
+#ifdef ODD_CLOSE_CHANNEL
+  OddCloseChannel();
+#endif
 #ifdef ODD_CRASH_WRITE
   OddCrash();
 #endif

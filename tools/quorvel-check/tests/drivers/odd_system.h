@@ -15,6 +15,14 @@ void OddLeaveDirectory(void);
 void OddPause(void);
 /* Writes a line of its own down the checker's channel, found as a curious driver could. */
 void OddScribble(void);
+/* Closes the checker's channel, found as OddScribble finds it. */
+void OddCloseChannel(void);
+/* Forks without exec (POSIX systems only): both processes return to the caller. */
+void OddForkHost(void);
+/* Starts a long-running helper detached from the process as a daemon is (POSIX systems: a
+ * double fork and a session of its own; Windows: a detached process) and writes its process id
+ * to the file `pid_file`. */
+void OddStartDaemon(const char* pid_file);
 /* Starts a helper process that outlives the run by seconds, holding whatever it inherits. */
 void OddStartHelper(void);
 

@@ -35,6 +35,31 @@ void OddScribble(void) {
   WriteFile((HANDLE)(UINT_PTR)strtoull(at + 10, NULL, 10), line, sizeof line - 1, &written, NULL);
 }
 
+void OddCloseChannel(void) {
+  const char* at = strstr(GetCommandLineA(), "--channel ");
+  if (at) CloseHandle((HANDLE)(UINT_PTR)strtoull(at + 10, NULL, 10));
+}
+
+void OddStartDaemon(const char* pid_file) {
+  char command[] = "ping -n 60 127.0.0.1";
+  STARTUPINFOA startup;
+  PROCESS_INFORMATION info;
+  memset(&startup, 0, sizeof startup);
+  startup.cb = sizeof startup;
+  if (!CreateProcessA(NULL, command, NULL, NULL, FALSE, DETACHED_PROCESS | CREATE_NEW_PROCESS_GROUP,
+                      NULL, NULL, &startup, &info)) {
+    fprintf(stderr, "odd_daemon: no helper process (error %lu)\n", GetLastError());
+    return;
+  }
+  FILE* file = fopen(pid_file, "w");
+  if (file) {
+    fprintf(file, "%lu\n", info.dwProcessId);
+    fclose(file);
+  }
+  CloseHandle(info.hThread);
+  CloseHandle(info.hProcess);
+}
+
 void OddStartHelper(void) {
   char command[] = "ping -n 6 127.0.0.1";
   STARTUPINFOA startup;
