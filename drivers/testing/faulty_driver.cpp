@@ -6,6 +6,7 @@
 #endif
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <thread>
 
 #include "quorvel/displaydll.h"
@@ -38,7 +39,18 @@ DISPLAYDLL_Init(uint32_t, uint32_t, const char*, uint8_t* success) {
     *nowhere = 1;
   }).detach();
 #endif
+#if defined(QUORVEL_FAULT_FLAG_BYTES)
+  // TRUE through a flag declared wider than one byte (BOOL*, uint32_t*), little-endian.
+  const uint64_t wide_true = 1;
+  std::memcpy(success, &wide_true, QUORVEL_FAULT_FLAG_BYTES);
+#elif defined(QUORVEL_FAULT_FLAG_BEFORE)
+  // A write just before the flag, as a driver that steps back from it does.
+  const uint32_t zero = 0;
+  std::memcpy(success - sizeof zero, &zero, sizeof zero);
   *success = 1;
+#else
+  *success = 1;
+#endif
 }
 
 FAULTY_API(void) DISPLAYDLL_Write(const char*) {

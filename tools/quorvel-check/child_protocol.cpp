@@ -51,6 +51,9 @@ std::string Reinit(bool opened) {
 std::string StackFault(const std::string& entry_point, int bytes) {
   return "stackfault " + entry_point + " " + std::to_string(bytes);
 }
+std::string FlagFault(int through, int before) {
+  return "flagfault " + std::to_string(through) + " " + std::to_string(before);
+}
 std::string Quiet(int milliseconds) {
   return "quiet " + std::to_string(milliseconds);
 }
@@ -134,6 +137,12 @@ bool Take(const std::string& line, Transcript& t) {
     const auto bytes = NumberIn<int>(second);
     if (!bytes) return false;
     t.stack_faults.emplace_back(first, *bytes);
+  } else if (kind == "flagfault") {
+    const auto through = NumberIn<int>(first);
+    const auto before = NumberIn<int>(second);
+    if (!through || !before || *through < 1 || *before < 0) return false;
+    t.flag_through = *through;
+    t.flag_before = *before;
   } else if (kind == "quiet") {
     const auto ms = NumberIn<int>(rest);
     if (!ms) return false;

@@ -11,11 +11,12 @@
 // "text <Name> missing|null|<quoted text>"; "call <n> <Entry>(<arguments>)" before a call and
 // "done <n> <microseconds>" after it; "read <Name>" before the text a text entry point returned
 // is read; "init 0|1"; "code <n> <value>" for each custom-character
-// code; "reinit 0|1"; "stackfault <Entry> <bytes>"; "quiet <ms>" before the child waits that long
-// for a driver's thread to crash; "thread <ms> <ms>" for a crash in a thread other than the
-// child's own (see EndOnADriversCrash); "end" when the run is complete; "exit" when
-// the process begins to exit before that (the driver called exit). After "end"
-// the child exits with status 0, which is when a driver's clean-up code runs (the component
+// code; "reinit 0|1"; "stackfault <Entry> <bytes>"; "flagfault <through> <before>" after the Init
+// that first wrote beside its one-byte success flag (bytes from the flag on, bytes before it);
+// "quiet <ms>" before the child waits that long for a driver's thread to crash; "thread <ms> <ms>"
+// for a crash in a thread other than the child's own (see EndOnADriversCrash); "end" when the run
+// is complete; "exit" when the process begins to exit before that (the driver called exit). After
+// "end" the child exits with status 0, which is when a driver's clean-up code runs (the component
 // never unloads a bound driver).
 #pragma once
 
@@ -51,6 +52,7 @@ std::string Init(bool opened);
 std::string Code(std::size_t number, int code);
 std::string Reinit(bool opened);
 std::string StackFault(const std::string& entry_point, int bytes);
+std::string FlagFault(int through, int before);
 std::string Quiet(int milliseconds);
 std::string End();
 std::string Exit();
@@ -71,6 +73,8 @@ struct Transcript {
   bool reopened = false;
   std::vector<int> codes;
   std::vector<std::pair<std::string, int>> stack_faults;  // entry point, bytes left
+  int flag_through = 0;  // bytes Init wrote from its success flag on, once it wrote beside it
+  int flag_before = 0;   // bytes it changed before the flag
   std::map<int, std::string> calls;
   std::vector<SlowCall> timings;
   int open_call = 0;            // announced and not finished

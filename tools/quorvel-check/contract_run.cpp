@@ -87,6 +87,15 @@ class Announcer : public TCallObserver {
   Run& run_;
 };
 
+// What an Init wrote beside its success flag, once: the component notes the first.
+void SayFlagFault(const TQuorvel& lcd) {
+  static bool said = false;
+  const auto fault = lcd.FlagFault();
+  if (!fault || said) return;
+  said = true;
+  Say(protocol::FlagFault(fault->Through, fault->Before));
+}
+
 }  // namespace
 
 int RunContract(const Options& options) {
@@ -149,6 +158,7 @@ int RunContract(const Options& options) {
   lcd.SetSizeY(options.rows);
   lcd.SetStartParam(options.default_parameters ? lcd.DefaultParamsText() : options.parameters);
   const bool opened = lcd.Init();
+  SayFlagFault(lcd);
   Say(protocol::Init(opened));
   if (!opened) {
     Finish();
@@ -199,6 +209,7 @@ int RunContract(const Options& options) {
   // Done, then Init again, as pressing "Done" and starting over does.
   lcd.Done();
   const bool again = lcd.Init();
+  SayFlagFault(lcd);
   Say(protocol::Reinit(again));
   if (again) lcd.Done();
   // Entry points that did not remove their arguments (32-bit Windows: the contract is stdcall).

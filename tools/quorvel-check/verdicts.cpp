@@ -272,6 +272,27 @@ void JudgeStack(const Transcript& t, CheckResult& result) {
   }
 }
 
+// An Init that wrote beside its one-byte success flag: a flag declared BOOL* or uint32_t*
+// overwrites the host's stack in a host without guard bytes.
+void JudgeFlag(const Transcript& t, CheckResult& result) {
+  const std::string fix =
+      "declare the parameter uint8_t* success, as quorvel/displaydll.h gives it, and set only "
+      "*success";
+  if (t.flag_through > 1) {
+    Fail(result,
+         "Init wrote " + std::to_string(t.flag_through) +
+             " bytes through its one-byte success flag: declare it uint8_t*",
+         fix);
+  }
+  if (t.flag_before > 0) {
+    Fail(result,
+         "Init wrote " + std::to_string(t.flag_before) +
+             " bytes before its one-byte success flag: it writes where the host keeps its own "
+             "data",
+         fix);
+  }
+}
+
 // Codes that "Тест" fills rows with must be writable and tell the characters apart.
 void JudgeCodes(const Transcript& t, CheckResult& result) {
   std::set<int> seen;
@@ -327,6 +348,7 @@ CheckResult JudgeContractRun(const Options& options, const ChildRun& run) {
          "if the driver failed on purpose (no device, no display), see what it printed on "
          "standard error, above this report; otherwise set *success to a non-zero value once "
          "the display is ready");
+    JudgeFlag(t, result);
   } else {
     result.details.push_back(std::to_string(t.timings.size()) + " calls, all returned" +
                              (t.quiet_ms > 0
@@ -337,6 +359,7 @@ CheckResult JudgeContractRun(const Options& options, const ChildRun& run) {
       Fail(result, "Init after Done reported failure",
            "after Done the host may call Init again: open the display anew");
     }
+    JudgeFlag(t, result);
     JudgeStack(t, result);
     JudgeCodes(t, result);
   }

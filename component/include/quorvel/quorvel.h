@@ -72,6 +72,15 @@ struct TStackFault {
 // Per slot, the bytes left by that entry point's first faulty call; 0 where none was seen.
 using TStackFaults = std::array<std::int32_t, DISPLAYDLL_SLOT_COUNT>;
 
+// An Init that wrote beside its one-byte success flag (a flag declared BOOL* or uint32_t*).
+struct TFlagFault {
+  // Bytes written from the flag on, the flag included: 4 for a 32-bit write; 1 when only bytes
+  // before it changed.
+  std::int32_t Through;
+  // Bytes changed before the flag.
+  std::int32_t Before;
+};
+
 using TCharCodes = std::array<std::uint8_t, 8>;
 using TCustomCharRows = std::array<std::uint8_t, 8>;
 
@@ -146,6 +155,13 @@ class TQuorvel {
   // noted on other platforms, where there is one convention and calls are direct.
   const TStackFaults& StackFaults() const { return StackFaults_; }
   std::optional<TStackFault> FirstStackFault() const { return FirstStackFault_; }
+
+  // --- Init's success flag --------------------------------------------------------------------
+  // The flag Init gets lies between guard bytes, room for an 8-byte write through it and one
+  // before it, so that a driver declaring it wider writes there and not over the host's stack.
+  // Success is still the flag's own byte. Noted here: the first Init that changed a guard byte.
+  // Cleared by every binding with a changed name.
+  std::optional<TFlagFault> FlagFault() const { return FlagFault_; }
 
   // --- Call observer ------------------------------------------------------------------------
   // Tells `observer` of every later driver call; null stops it. Not owned: it must outlive its
@@ -281,6 +297,7 @@ class TQuorvel {
   bool CursorMoved_ = false;
   TStackFaults StackFaults_{};
   std::optional<TStackFault> FirstStackFault_;
+  std::optional<TFlagFault> FlagFault_;
   TCallObserver* Observer_ = nullptr;
   // The per-cell calls test one pointer on their usual path, so that the observer costs them
   // nothing while none is attached (see Reroute).

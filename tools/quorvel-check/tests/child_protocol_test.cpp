@@ -26,6 +26,7 @@ TEST(ChildProtocol, EveryLineTheChildWritesIsReadBack) {
       protocol::Code(1, 128),
       protocol::Reinit(false),
       protocol::StackFault("DISPLAYDLL_SetPosition", -4),
+      protocol::FlagFault(4, 2),
       protocol::Call(8, "Done()"),
       protocol::Quiet(1500),
       "thread 12 -1",
@@ -53,6 +54,8 @@ TEST(ChildProtocol, EveryLineTheChildWritesIsReadBack) {
   EXPECT_EQ(t.codes, std::vector<int>{128});
   ASSERT_EQ(t.stack_faults.size(), 1u);
   EXPECT_EQ(t.stack_faults[0], std::make_pair(std::string("DISPLAYDLL_SetPosition"), -4));
+  EXPECT_EQ(t.flag_through, 4);
+  EXPECT_EQ(t.flag_before, 2);
   EXPECT_EQ(t.open_call, 8);  // announced and not done
   EXPECT_EQ(t.calls.at(8), "Done()");
   EXPECT_EQ(t.quiet_ms, 1500);
@@ -93,7 +96,8 @@ INSTANTIATE_TEST_SUITE_P(
                       "done 1 99999999999999999999999", "init", "init 2", "reinit yes", "code 1",
                       "code x 5", "stackfault DISPLAYDLL_Init", "stackfault X 1.5", "end now",
                       "ended", "nonsense from the driver", "read", "read Driver Name", "quiet",
-                      "quiet soon", "thread 5", "thread x 5", "thread 5 5 5", "exit 0"));
+                      "quiet soon", "thread 5", "thread x 5", "thread 5 5 5", "exit 0",
+                      "flagfault 4", "flagfault 0 0", "flagfault 4 -1", "flagfault four 0"));
 
 TEST(ChildProtocol, NothingCountsBeforeHello) {
   Transcript t;

@@ -380,6 +380,19 @@ const VerdictCase kVerdicts[] = {
      kExitedCleanly, "contract run", false,
      "DISPLAYDLL_SetPosition removed 4 bytes more than its arguments from the stack",
      "declare each entry point with the contract's parameters"},
+    // Init's success flag declared wider than its one byte, or written before.
+    {"WideSuccessFlag", Complete({"flagfault 4 0"}), Hang::None, kExitedCleanly, "contract run",
+     false, "Init wrote 4 bytes through its one-byte success flag: declare it uint8_t*",
+     "declare the parameter uint8_t* success"},
+    {"WriteBeforeTheSuccessFlag", Complete({"flagfault 1 4"}), Hang::None, kExitedCleanly,
+     "contract run", false, "Init wrote 4 bytes before its one-byte success flag",
+     "declare the parameter uint8_t* success"},
+    // A FALSE written wide is a failure the driver meant, and still a write past the flag.
+    {"InitFailedThroughAWideFlag", With(Bound(), {"flagfault 4 0", "init 0", "end"}), Hang::None,
+     kExitedCleanly, "contract run", false,
+     "Init reported failure: it left the success flag at 0 with size 16x2\nInit wrote 4 bytes "
+     "through its one-byte success flag",
+     "if the driver failed on purpose"},
     {"CodeZero", Complete({"code 9 0"}), Hang::None, kExitedCleanly, "contract run", false,
      "custom character 9 shows as code 0, which ends a text", "DISPLAYDLL_CustomCharIndex"},
     {"CodeTwice", Complete({"code 9 128"}), Hang::None, kExitedCleanly, "contract run", false,
