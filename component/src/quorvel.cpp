@@ -69,9 +69,17 @@ void TQuorvel::SetDLLName(const std::string& name) {
   StackFaults_ = {};
   FirstStackFault_.reset();
   FlagFault_.reset();
+  FpChanges_ = {};
+  LoadFpChange_.reset();
   if (!platform::FileExists(name))
     throw EQuorvelException(Quoted("Could not find dll file ", name));
+  // The library's start-up code runs here: it may change the state as any entry point can.
+  const TFpControl fp = detail::ReadFpControl();
   LibraryHandle_ = platform::LoadLibraryFile(name);
+  if (const TFpControl loaded = detail::ReadFpControl(); loaded != fp) {
+    detail::RestoreFpControl(fp);
+    LoadFpChange_ = TFpChange{fp, loaded};
+  }
   if (!LibraryHandle_) {
     LoadError_ = platform::LastLoadError();
     throw EQuorvelException(Quoted("Could not load dll ", name));
@@ -104,6 +112,13 @@ void TQuorvel::NoteStackFault(DISPLAYDLL_Slot slot, std::int32_t bytes) {
   auto& noted = StackFaults_[static_cast<std::size_t>(slot)];
   if (noted == 0) noted = bytes;
   if (!FirstStackFault_) FirstStackFault_ = TStackFault{slot, bytes};
+}
+
+void TQuorvel::NoteFpChange(DISPLAYDLL_Slot slot, const TFpControl& before) {
+  const TFpControl after = detail::ReadFpControl();
+  detail::RestoreFpControl(before);
+  auto& noted = FpChanges_[static_cast<std::size_t>(slot)];
+  if (!noted) noted = TFpChange{before, after};
 }
 
 bool TQuorvel::Init() {

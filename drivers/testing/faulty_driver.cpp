@@ -4,6 +4,7 @@
 #ifdef QUORVEL_FAULT_CXX_NAMES
 #define DISPLAYDLL_NO_PROTOTYPES  // the header's declarations would give the C names
 #endif
+#include <cfenv>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -16,6 +17,12 @@
 #define FAULTY_API(result) DISPLAYDLL_EXPORT result DISPLAYDLL_CALL
 #else
 #define FAULTY_API(result) DISPLAYDLL_API(result)
+#endif
+
+#ifdef QUORVEL_FAULT_FP_LOAD
+// Start-up code that leaves the rounding changed, as a library built with its own
+// floating-point settings can.
+[[maybe_unused]] static const int fp_set_at_load = std::fesetround(FE_TOWARDZERO);
 #endif
 
 FAULTY_API(void)
@@ -38,6 +45,10 @@ DISPLAYDLL_Init(uint32_t, uint32_t, const char*, uint8_t* success) {
     volatile uint8_t* nowhere = nullptr;
     *nowhere = 1;
   }).detach();
+#endif
+#ifdef QUORVEL_FAULT_FP_INIT
+  // Rounding changed for the driver's own arithmetic and not set back.
+  std::fesetround(FE_UPWARD);
 #endif
 #if defined(QUORVEL_FAULT_FLAG_BYTES)
   // TRUE through a flag declared wider than one byte (BOOL*, uint32_t*), little-endian.

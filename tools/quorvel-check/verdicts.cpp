@@ -1,6 +1,7 @@
 #include "verdicts.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <set>
 
 #include "image_formats.h"
@@ -293,6 +294,28 @@ void JudgeFlag(const Transcript& t, CheckResult& result) {
   }
 }
 
+std::string Hex4(unsigned value) {
+  char text[16];
+  std::snprintf(text, sizeof text, "0x%04X", value);
+  return text;
+}
+
+// A driver that leaves the floating-point control state changed: the component puts it back,
+// but a host that does not computes with another rounding, or traps, far from the driver.
+void JudgeFp(const Transcript& t, CheckResult& result) {
+  for (const FpChange& change : t.fp_changes) {
+    Fail(result,
+         (change.what == "loading" ? std::string("loading the driver (its start-up code)")
+                                   : Ellipsized(change.what)) +
+             " changed the floating-point control state: x87 control word " +
+             Hex4(change.x87_before) + " before, " + Hex4(change.x87_after) + " after; MXCSR " +
+             Hex4(change.mxcsr_before) + " before, " + Hex4(change.mxcsr_after) + " after",
+         "restore the floating-point control state before returning: save it on entry "
+         "(fegetenv, or _controlfp on Windows) and set it back (fesetenv), in the start-up code "
+         "too");
+  }
+}
+
 // Codes that "Тест" fills rows with must be writable and tell the characters apart.
 void JudgeCodes(const Transcript& t, CheckResult& result) {
   std::set<int> seen;
@@ -349,6 +372,7 @@ CheckResult JudgeContractRun(const Options& options, const ChildRun& run) {
          "standard error, above this report; otherwise set *success to a non-zero value once "
          "the display is ready");
     JudgeFlag(t, result);
+    JudgeFp(t, result);
   } else {
     result.details.push_back(std::to_string(t.timings.size()) + " calls, all returned" +
                              (t.quiet_ms > 0
@@ -360,6 +384,7 @@ CheckResult JudgeContractRun(const Options& options, const ChildRun& run) {
            "after Done the host may call Init again: open the display anew");
     }
     JudgeFlag(t, result);
+    JudgeFp(t, result);
     JudgeStack(t, result);
     JudgeCodes(t, result);
   }

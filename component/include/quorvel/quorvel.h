@@ -72,6 +72,14 @@ struct TStackFault {
 // Per slot, the bytes left by that entry point's first faulty call; 0 where none was seen.
 using TStackFaults = std::array<std::int32_t, DISPLAYDLL_SLOT_COUNT>;
 
+// A driver call, or the loading of a driver, that changed the floating-point control state.
+struct TFpChange {
+  TFpControl Before;
+  TFpControl After;
+};
+// Per slot, what that entry point's first such call changed; empty where none was seen.
+using TFpChanges = std::array<std::optional<TFpChange>, DISPLAYDLL_SLOT_COUNT>;
+
 // An Init that wrote beside its one-byte success flag (a flag declared BOOL* or uint32_t*).
 struct TFlagFault {
   // Bytes written from the flag on, the flag included: 4 for a 32-bit write; 1 when only bytes
@@ -163,6 +171,13 @@ class TQuorvel {
   // Cleared by every binding with a changed name.
   std::optional<TFlagFault> FlagFault() const { return FlagFault_; }
 
+  // --- Floating-point control state (fp_control.h) --------------------------------------------
+  // Read before and after every driver call and around loading the library. A change is put
+  // back at once, so that the host computes as before, and noted here: per entry point its first
+  // such call, and the loading's. Cleared by every binding with a changed name.
+  const TFpChanges& FpChanges() const { return FpChanges_; }
+  std::optional<TFpChange> LoadFpChange() const { return LoadFpChange_; }
+
   // --- Call observer ------------------------------------------------------------------------
   // Tells `observer` of every later driver call; null stops it. Not owned: it must outlive its
   // attachment.
@@ -234,7 +249,10 @@ class TQuorvel {
   template <typename Result, typename... Params>
   Result CallUnobserved(DISPLAYDLL_Slot slot, Result(DISPLAYDLL_CALL* entry)(Params...),
                         std::type_identity_t<Params>... args) {
-    const auto result = detail::CallEntry(entry, args...);
+    const auto guarded = detail::CallEntryGuarded(entry, args...);
+    if (guarded.FpChanged) [[unlikely]]
+      NoteFpChange(slot, guarded.FpBefore);
+    const auto& result = guarded.Call;
     if (result.Left != 0) [[unlikely]]
       NoteStackFault(slot, result.Left);
     if constexpr (!std::is_void_v<Result>) return result.Value;
@@ -247,8 +265,10 @@ class TQuorvel {
     TDriverCall record = DriverCall(slot, args...);
     Observer_->DriverCalling(record);
     const auto start = std::chrono::steady_clock::now();
-    const auto result = detail::CallEntry(entry, args...);
+    const auto guarded = detail::CallEntryGuarded(entry, args...);
     record.Duration = std::chrono::steady_clock::now() - start;
+    if (guarded.FpChanged) NoteFpChange(slot, guarded.FpBefore);
+    const auto& result = guarded.Call;
     record.StackLeft = result.Left;
     if (result.Left != 0) NoteStackFault(slot, result.Left);
     if constexpr (std::is_pointer_v<Result>) {
@@ -262,6 +282,8 @@ class TQuorvel {
     if constexpr (!std::is_void_v<Result>) return result.Value;
   }
   void NoteStackFault(DISPLAYDLL_Slot slot, std::int32_t bytes);
+  // Puts back the state `before` a call in `slot` that changed it, and notes the change.
+  void NoteFpChange(DISPLAYDLL_Slot slot, const TFpControl& before);
   // Sets the direct routes for the per-cell calls: their entry points while the display is
   // open and no observer is attached, null otherwise. Called whenever one of those changes.
   void Reroute() {
@@ -298,6 +320,8 @@ class TQuorvel {
   TStackFaults StackFaults_{};
   std::optional<TStackFault> FirstStackFault_;
   std::optional<TFlagFault> FlagFault_;
+  TFpChanges FpChanges_{};
+  std::optional<TFpChange> LoadFpChange_;
   TCallObserver* Observer_ = nullptr;
   // The per-cell calls test one pointer on their usual path, so that the observer costs them
   // nothing while none is attached (see Reroute).

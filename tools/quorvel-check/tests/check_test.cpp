@@ -90,6 +90,16 @@ const FixtureCase kFixtures[] = {
      "declare the parameter uint8_t* success"},
     {"faulty_flag_before", "contract run", "Init wrote 4 bytes before its one-byte success flag",
      "declare the parameter uint8_t* success"},
+    // The floating-point control state left changed, by Init and by the start-up code. The x87
+    // control word starts at 0x037F and MXCSR at 0x1F80 in both builds' checkers.
+    {"faulty_fp_init", "contract run",
+     "Init(16, 2, \"\") changed the floating-point control state: x87 control word 0x037F "
+     "before, 0x0B7F after; MXCSR 0x1F80 before, 0x5F80 after",
+     "restore the floating-point control state before returning"},
+    {"faulty_fp_load", "contract run",
+     "loading the driver (its start-up code) changed the floating-point control state: x87 "
+     "control word 0x037F before, 0x0F7F after; MXCSR 0x1F80 before, 0x7F80 after",
+     "restore the floating-point control state before returning"},
     {"faulty_bad_codes", "contract run", "custom character 1 shows as code 0",
      "DISPLAYDLL_CustomCharIndex"},
     {"faulty_control_text", "texts", "Faulty\\x09driver\\x01", "the texts are shown in the window"},

@@ -393,6 +393,23 @@ const VerdictCase kVerdicts[] = {
      "Init reported failure: it left the success flag at 0 with size 16x2\nInit wrote 4 bytes "
      "through its one-byte success flag",
      "if the driver failed on purpose"},
+    // The floating-point control state left changed, by a call or by the start-up code.
+    {"FpChangedInACall", Complete({"fpchange 895,2943,8064,24448 SetContrast(128)"}), Hang::None,
+     kExitedCleanly, "contract run", false,
+     "SetContrast(128) changed the floating-point control state: x87 control word 0x037F "
+     "before, 0x0B7F after; MXCSR 0x1F80 before, 0x5F80 after",
+     "restore the floating-point control state before returning"},
+    {"FpChangedInLoading", Complete({"fpchange 895,895,8064,32640 loading"}), Hang::None,
+     kExitedCleanly, "contract run", false,
+     "loading the driver (its start-up code) changed the floating-point control state: x87 "
+     "control word 0x037F before, 0x037F after; MXCSR 0x1F80 before, 0x7F80 after",
+     "restore the floating-point control state before returning"},
+    {"FpChangedByAnInitThatFailed",
+     With(Bound(), {"fpchange 639,2687,8064,8064 Init(16, 2, \"\")", "init 0", "end"}), Hang::None,
+     kExitedCleanly, "contract run", false,
+     "Init(16, 2, \"\") changed the floating-point control state: x87 control word 0x027F before, "
+     "0x0A7F after; MXCSR 0x1F80 before, 0x1F80 after",
+     "if the driver failed on purpose"},
     {"CodeZero", Complete({"code 9 0"}), Hang::None, kExitedCleanly, "contract run", false,
      "custom character 9 shows as code 0, which ends a text", "DISPLAYDLL_CustomCharIndex"},
     {"CodeTwice", Complete({"code 9 128"}), Hang::None, kExitedCleanly, "contract run", false,
