@@ -1,5 +1,6 @@
 #include "child_protocol.h"
 
+#include <algorithm>
 #include <charconv>
 #include <iterator>
 #include <optional>
@@ -189,6 +190,11 @@ bool Take(const std::string& line, Transcript& t) {
 std::string Unescaped(const std::string& text) {
   std::string out;
   for (size_t i = 0; i < text.size(); ++i) {
+    // Plain bytes go in by runs: a driver's text may be megabytes long.
+    const size_t escape = std::min(text.find('\\', i), text.size());
+    out.append(text, i, escape - i);
+    i = escape;
+    if (i == text.size()) break;
     unsigned byte = 0;
     if (text[i] == '\\' && i + 3 < text.size() && text[i + 1] == 'x' &&
         std::from_chars(text.data() + i + 2, text.data() + i + 4, byte, 16).ptr ==

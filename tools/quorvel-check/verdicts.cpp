@@ -132,6 +132,17 @@ CheckResult JudgeLoading(const ChildRun& run, const std::string& entry_points_fi
   return loading;
 }
 
+// A long text shown by its start: a driver's 100 MB name is no line of a report.
+std::string Shown(const std::string& quoted) {
+  constexpr size_t kShown = 120;
+  if (quoted.size() <= kShown) return quoted;
+  size_t cut = kShown;
+  // Not within a \xNN.
+  const size_t escape = quoted.rfind('\\', cut - 1);
+  if (escape != std::string::npos && escape + 4 > cut) cut = escape;
+  return quoted.substr(0, cut) + "\"...";
+}
+
 CheckResult JudgeTexts(const ChildRun& run) {
   const Transcript& t = run.transcript;
   // The call had returned: a crash after it is in reading what it returned.
@@ -154,10 +165,10 @@ CheckResult JudgeTexts(const ChildRun& run) {
     if (control) {
       line += ", with bytes below 32";
       result.passed = false;
-      if (result.failure.empty()) result.failure = line + ": " + value;
+      if (result.failure.empty()) result.failure = line + ": " + Shown(value);
       result.fix = "the texts are shown in the window's labels: leave control characters out";
     }
-    result.details.push_back(line + ": " + value);
+    result.details.push_back(line + ": " + Shown(value));
   }
   if (unreadable) {
     Fail(result,

@@ -113,6 +113,8 @@ const FixtureCase kFixtures[] = {
      "debug the driver's clean-up code"},
     {"odd_hang_unload", "contract run", "did not end within 1000 ms",
      "debug the driver's clean-up code"},
+    // A 32 MB name, returned at once: the host's reading of it is not the driver's time.
+    {"huge_name", "", "", ""},
     // A helper process the driver leaves running is no hang.
     {"odd_helper", "", "", ""},
     // A driver may refuse on purpose (no device, no display): it says why on standard error.
