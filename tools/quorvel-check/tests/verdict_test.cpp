@@ -441,6 +441,23 @@ INSTANTIATE_TEST_SUITE_P(Records, Verdicts, ::testing::ValuesIn(kVerdicts),
                            return std::string(param.param.what);
                          });
 
+// A long text is shown by its start, never cut within one of its \xNN, and counted whole.
+TEST(Verdicts, ALongTextIsShownByItsStart) {
+  const std::string start(117, 'N');
+  const std::string quoted = "\"" + start + "\\x01" + std::string(200000, 'N') + "\"";
+  Report report;
+  JudgeRun(
+      TestOptions(), ImageFacts{},
+      Record({"hello", "load ok", "text DriverName " + quoted, "end"}, Hang::None, kExitedCleanly),
+      report);
+  const CheckResult* texts = Find(report, "texts");
+  ASSERT_NE(texts, nullptr);
+  EXPECT_FALSE(texts->passed);
+  EXPECT_EQ(Joined(*texts),
+            "DriverName: 200118 bytes, with bytes below 32: \"" + start + "\"...\n");
+  EXPECT_EQ(texts->failure, "DriverName: 200118 bytes, with bytes below 32: \"" + start + "\"...");
+}
+
 // A library the loader could not load for want of one it imports from: that one is named.
 TEST(Verdicts, AMissingLibraryIsNamed) {
   ChildRun run =
