@@ -1,7 +1,9 @@
 // The cost of one driver call through the component against calling the entry point directly,
 // on the platform it is built for. On 32-bit Windows every component call is checked for what
 // the callee leaves on the stack (quorvel/driver_call.h); run under wine there, this shows what
-// the check costs, alone and within the component's call. Each figure is the median of repeated
+// the check costs, alone and within the component's call. Every component call also reads the
+// floating-point control state before and after (quorvel/fp_control.h): the call with that read
+// is timed beside the call without it. Each figure is the median of repeated
 // runs of a million calls, the paths taking turns so that a slow moment of the machine does not
 // fall on one path alone.
 //
@@ -88,6 +90,11 @@ int main() {
          for (int i = 0; i < calls; ++i) quorvel::detail::CallEntry(write, line.c_str());
        },
        {}},
+      {"the checked call, FP state read",
+       [&](int calls) {
+         for (int i = 0; i < calls; ++i) quorvel::detail::CallEntryGuarded(write, line.c_str());
+       },
+       {}},
       {"TQuorvel::Write",
        [&](int calls) {
          for (int i = 0; i < calls; ++i) lcd.Write(line);
@@ -106,6 +113,13 @@ int main() {
       {"the checked call alone",
        [&](int calls) {
          for (int i = 0; i < calls; ++i) quorvel::detail::CallEntry(set_position, (i & 1) + 1, 1);
+       },
+       {}},
+      {"the checked call, FP state read",
+       [&](int calls) {
+         for (int i = 0; i < calls; ++i) {
+           quorvel::detail::CallEntryGuarded(set_position, (i & 1) + 1, 1);
+         }
        },
        {}},
       {"TQuorvel::SetPosition",

@@ -111,6 +111,20 @@ void BM_WriteAt_Component(benchmark::State& state) {
   CountAllocations(state, before);
 }
 
+// One entry point called the component's way, without and with the floating-point control state
+// read around it (fp_control.h): what that guard adds to every call.
+void BM_Write_Unguarded(benchmark::State& state) {
+  const auto write = OpenComponent().EntryPoints().Write;
+  for (auto _ : state) benchmark::DoNotOptimize(quorvel::detail::CallEntry(write, kLine.c_str()));
+}
+
+void BM_Write_FpGuarded(benchmark::State& state) {
+  const auto write = OpenComponent().EntryPoints().Write;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(quorvel::detail::CallEntryGuarded(write, kLine.c_str()));
+  }
+}
+
 // With an observer attached that does nothing: the price of being watched, timing included.
 class IdleObserver final : public quorvel::TCallObserver {
  public:
@@ -130,6 +144,8 @@ void BM_Write_Observed(benchmark::State& state) {
 BENCHMARK(BM_Write_Direct);
 BENCHMARK(BM_Write_Component);
 BENCHMARK(BM_Write_Observed);
+BENCHMARK(BM_Write_Unguarded);
+BENCHMARK(BM_Write_FpGuarded);
 BENCHMARK(BM_SetPosition_Direct);
 BENCHMARK(BM_SetPosition_Component);
 BENCHMARK(BM_WriteAt_Direct);

@@ -60,7 +60,7 @@ wine build/win32/bin/quorvel-check.exe "$(winepath -w build/kit/win32-driver/exa
 # its library, and an application (examples/host) built against them as C++17, warning-free,
 # natively, through pkg-config and with mingw-w64, then run against the virtual display.
 echo "=== application kit ==="
-public_headers="call_text.h displaydll.h driver_call.h entry_points.h platform.h quorvel.h"
+public_headers="call_text.h displaydll.h driver_call.h entry_points.h fp_control.h platform.h quorvel.h"
 for platform in dev win32; do
   installed=$(cd "build/kit/$platform/include/quorvel" && ls | sort | xargs)
   [ "$installed" = "$public_headers" ] ||

@@ -30,6 +30,35 @@ std::uint32_t LowByte(std::int32_t value) {
   return static_cast<std::uint32_t>(value) & 0xFFu;
 }
 
+// Init's success flag amid guard bytes: 8 before it and 15 after, so that even an 8-byte write
+// through it or just before it lands here. The flag is 8-aligned, as a wider variable would be.
+class TGuardedFlag {
+ public:
+  TGuardedFlag() {
+    for (std::size_t i = 0; i < Bytes_.size(); ++i) Bytes_[i] = Pattern(i);
+    Bytes_[At] = 0;
+  }
+  std::uint8_t* Flag() { return &Bytes_[At]; }
+  // What the driver wrote beside the flag, if it wrote there.
+  std::optional<TFlagFault> Fault() const {
+    std::size_t first = At, last = At;
+    for (std::size_t i = 0; i < Bytes_.size(); ++i) {
+      if (i == At || Bytes_[i] == Pattern(i)) continue;
+      first = i < first ? i : first;
+      last = i > last ? i : last;
+    }
+    if (first == At && last == At) return std::nullopt;
+    return TFlagFault{static_cast<std::int32_t>(last - At + 1),
+                      static_cast<std::int32_t>(At - first)};
+  }
+
+ private:
+  static constexpr std::size_t At = 8;
+  // Neither 0, 1 nor 0xFF, the bytes a wider TRUE or FALSE is made of.
+  static std::uint8_t Pattern(std::size_t i) { return static_cast<std::uint8_t>(0xA0 + i); }
+  alignas(8) std::array<std::uint8_t, 24> Bytes_;
+};
+
 }  // namespace
 
 void TQuorvel::SetDLLName(const std::string& name) {
@@ -39,9 +68,18 @@ void TQuorvel::SetDLLName(const std::string& name) {
   LoadError_.clear();
   StackFaults_ = {};
   FirstStackFault_.reset();
+  FlagFault_.reset();
+  FpChanges_ = {};
+  LoadFpChange_.reset();
   if (!platform::FileExists(name))
     throw EQuorvelException(Quoted("Could not find dll file ", name));
+  // The library's start-up code runs here: it may change the state as any entry point can.
+  const TFpControl fp = detail::ReadFpControl();
   LibraryHandle_ = platform::LoadLibraryFile(name);
+  if (const TFpControl loaded = detail::ReadFpControl(); loaded != fp) {
+    detail::RestoreFpControl(fp);
+    LoadFpChange_ = TFpChange{fp, loaded};
+  }
   if (!LibraryHandle_) {
     LoadError_ = platform::LastLoadError();
     throw EQuorvelException(Quoted("Could not load dll ", name));
@@ -76,13 +114,21 @@ void TQuorvel::NoteStackFault(DISPLAYDLL_Slot slot, std::int32_t bytes) {
   if (!FirstStackFault_) FirstStackFault_ = TStackFault{slot, bytes};
 }
 
+void TQuorvel::NoteFpChange(DISPLAYDLL_Slot slot, const TFpControl& before) {
+  const TFpControl after = detail::ReadFpControl();
+  detail::RestoreFpControl(before);
+  auto& noted = FpChanges_[static_cast<std::size_t>(slot)];
+  if (!noted) noted = TFpChange{before, after};
+}
+
 bool TQuorvel::Init() {
-  std::uint8_t success = 0;
+  TGuardedFlag success;
   if (EntryPoints_.Init) {
     Call(DISPLAYDLL_SLOT_Init, EntryPoints_.Init, LowByte(SizeX_), LowByte(SizeY_),
-         StartParam_.c_str(), &success);
+         StartParam_.c_str(), success.Flag());
+    if (!FlagFault_) FlagFault_ = success.Fault();
   }
-  Opened_ = success != 0;
+  Opened_ = *success.Flag() != 0;
   Reroute();
   if (!Opened_) return false;
 

@@ -4,8 +4,10 @@
 #ifdef QUORVEL_FAULT_CXX_NAMES
 #define DISPLAYDLL_NO_PROTOTYPES  // the header's declarations would give the C names
 #endif
+#include <cfenv>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <thread>
 
 #include "quorvel/displaydll.h"
@@ -28,6 +30,11 @@ volatile int deepest = -1;
   return Deeper(depth + 1) + frame[0];
 }
 }  // namespace
+#endif
+#ifdef QUORVEL_FAULT_FP_LOAD
+// Start-up code that leaves the rounding changed, as a library built with its own
+// floating-point settings can.
+[[maybe_unused]] static const int fp_set_at_load = std::fesetround(FE_TOWARDZERO);
 #endif
 
 FAULTY_API(void)
@@ -62,7 +69,22 @@ DISPLAYDLL_Init(uint32_t, uint32_t, const char*, uint8_t* success) {
     Deeper(1);
   }).detach();
 #endif
+#ifdef QUORVEL_FAULT_FP_INIT
+  // Rounding changed for the driver's own arithmetic and not set back.
+  std::fesetround(FE_UPWARD);
+#endif
+#if defined(QUORVEL_FAULT_FLAG_BYTES)
+  // TRUE through a flag declared wider than one byte (BOOL*, uint32_t*), little-endian.
+  const uint64_t wide_true = 1;
+  std::memcpy(success, &wide_true, QUORVEL_FAULT_FLAG_BYTES);
+#elif defined(QUORVEL_FAULT_FLAG_BEFORE)
+  // A write just before the flag, as a driver that steps back from it does.
+  const uint32_t zero = 0;
+  std::memcpy(success - sizeof zero, &zero, sizeof zero);
   *success = 1;
+#else
+  *success = 1;
+#endif
 }
 
 FAULTY_API(void) DISPLAYDLL_Write(const char*) {

@@ -66,6 +66,7 @@ struct ChildProcess::State {
   int printed_fd = -1;  // the child's standard output and error, with an own channel
   Printed printed;
   std::string pending;
+  size_t scanned = 0;  // bytes of `pending` known to hold no line break: a long line is read once
   bool reaped = false;
   int status = 0;        // as waitpid gave it, once reaped
   bool holding = false;  // descendants are ended by EndLeftovers, not with the group
@@ -244,12 +245,14 @@ ChildProcess::Read ChildProcess::ReadLine(std::string& line, int timeout_ms) {
   timespec start{};
   ::clock_gettime(CLOCK_MONOTONIC, &start);
   for (;;) {
-    const size_t end = state_->pending.find('\n');
+    const size_t end = state_->pending.find('\n', state_->scanned);
     if (end != std::string::npos) {
       line = state_->pending.substr(0, end);
       state_->pending.erase(0, end + 1);
+      state_->scanned = 0;
       return Read::Line;
     }
+    state_->scanned = state_->pending.size();
     timespec now{};
     ::clock_gettime(CLOCK_MONOTONIC, &now);
     const long long elapsed_ms =
@@ -264,12 +267,13 @@ ChildProcess::Read ChildProcess::ReadLine(std::string& line, int timeout_ms) {
     if (ready < 0 && errno == EINTR) continue;
     if (watch[1].revents != 0 || dead) state_->DrainPrinted();
     if (watch[0].revents == 0 && !dead) continue;
-    char buffer[4096];
+    char buffer[65536];
     const ssize_t got = watch[0].revents != 0 ? ::read(state_->output, buffer, sizeof buffer) : -1;
     if (got <= 0) {
       if (state_->pending.empty()) return Read::End;
       line.swap(state_->pending);
       state_->pending.clear();
+      state_->scanned = 0;
       return Read::Line;
     }
     state_->pending.append(buffer, static_cast<size_t>(got));

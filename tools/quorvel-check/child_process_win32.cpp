@@ -92,6 +92,7 @@ struct ChildProcess::State {
   win32::UniqueHandle printed_pipe;  // the child's standard output and error, with an own channel
   Printed printed;
   std::string pending;
+  size_t scanned = 0;  // bytes of `pending` known to hold no line break: a long line is read once
   bool reaped = false;
 
   // Takes what the child printed so far, without waiting, and passes it on.
@@ -206,18 +207,21 @@ ChildProcess::Read ChildProcess::ReadLine(std::string& line, int timeout_ms) {
   for (;;) {
     // What the child prints is taken as it comes: a child that fills that pipe would stop.
     state_->DrainPrinted();
-    const size_t end = state_->pending.find('\n');
+    const size_t end = state_->pending.find('\n', state_->scanned);
     if (end != std::string::npos) {
       line = state_->pending.substr(0, end);
       if (!line.empty() && line.back() == '\r') line.pop_back();
       state_->pending.erase(0, end + 1);
+      state_->scanned = 0;
       return Read::Line;
     }
+    state_->scanned = state_->pending.size();
     DWORD available = 0;
     if (!::PeekNamedPipe(state_->output.get(), nullptr, 0, nullptr, &available, nullptr)) {
       if (state_->pending.empty()) return Read::End;  // the child closed its end
       line.swap(state_->pending);
       state_->pending.clear();
+      state_->scanned = 0;
       return Read::Line;
     }
     if (available == 0) {
@@ -228,13 +232,14 @@ ChildProcess::Read ChildProcess::ReadLine(std::string& line, int timeout_ms) {
         if (state_->pending.empty()) return Read::End;
         line.swap(state_->pending);
         state_->pending.clear();
+        state_->scanned = 0;
         return Read::Line;
       }
       if (::GetTickCount64() >= deadline) return Read::Timeout;
       ::Sleep(1);
       continue;
     }
-    char buffer[4096];
+    char buffer[65536];
     DWORD got = 0;
     if (!::ReadFile(state_->output.get(), buffer,
                     sizeof buffer < available ? sizeof buffer : available, &got, nullptr) ||

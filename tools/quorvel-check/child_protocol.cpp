@@ -1,6 +1,8 @@
 #include "child_protocol.h"
 
+#include <algorithm>
 #include <charconv>
+#include <iterator>
 #include <optional>
 #include <string_view>
 
@@ -50,6 +52,14 @@ std::string Reinit(bool opened) {
 }
 std::string StackFault(const std::string& entry_point, int bytes) {
   return "stackfault " + entry_point + " " + std::to_string(bytes);
+}
+std::string FlagFault(int through, int before) {
+  return "flagfault " + std::to_string(through) + " " + std::to_string(before);
+}
+std::string FpChange(const std::string& what, unsigned x87_before, unsigned x87_after,
+                     unsigned mxcsr_before, unsigned mxcsr_after) {
+  return "fpchange " + std::to_string(x87_before) + "," + std::to_string(x87_after) + "," +
+         std::to_string(mxcsr_before) + "," + std::to_string(mxcsr_after) + " " + what;
 }
 std::string Quiet(int milliseconds) {
   return "quiet " + std::to_string(milliseconds);
@@ -134,6 +144,28 @@ bool Take(const std::string& line, Transcript& t) {
     const auto bytes = NumberIn<int>(second);
     if (!bytes) return false;
     t.stack_faults.emplace_back(first, *bytes);
+  } else if (kind == "flagfault") {
+    const auto through = NumberIn<int>(first);
+    const auto before = NumberIn<int>(second);
+    if (!through || !before || *through < 1 || *before < 0) return false;
+    t.flag_through = *through;
+    t.flag_before = *before;
+  } else if (kind == "fpchange") {
+    FpChange change;
+    unsigned* values[] = {&change.x87_before, &change.x87_after, &change.mxcsr_before,
+                          &change.mxcsr_after};
+    std::string_view numbers = first;
+    for (size_t i = 0; i < std::size(values); ++i) {
+      const size_t comma = numbers.find(',');
+      if ((comma == std::string_view::npos) != (i + 1 == std::size(values))) return false;
+      const auto value = NumberIn<unsigned>(numbers.substr(0, comma));
+      if (!value) return false;
+      *values[i] = *value;
+      numbers = comma == std::string_view::npos ? "" : numbers.substr(comma + 1);
+    }
+    if (second.empty()) return false;
+    change.what = std::string(second);
+    t.fp_changes.push_back(change);
   } else if (kind == "quiet") {
     const auto ms = NumberIn<int>(rest);
     if (!ms) return false;
@@ -158,6 +190,11 @@ bool Take(const std::string& line, Transcript& t) {
 std::string Unescaped(const std::string& text) {
   std::string out;
   for (size_t i = 0; i < text.size(); ++i) {
+    // Plain bytes go in by runs: a driver's text may be megabytes long.
+    const size_t escape = std::min(text.find('\\', i), text.size());
+    out.append(text, i, escape - i);
+    i = escape;
+    if (i == text.size()) break;
     unsigned byte = 0;
     if (text[i] == '\\' && i + 3 < text.size() && text[i + 1] == 'x' &&
         std::from_chars(text.data() + i + 2, text.data() + i + 4, byte, 16).ptr ==

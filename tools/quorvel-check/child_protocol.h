@@ -11,11 +11,14 @@
 // "text <Name> missing|null|<quoted text>"; "call <n> <Entry>(<arguments>)" before a call and
 // "done <n> <microseconds>" after it; "read <Name>" before the text a text entry point returned
 // is read; "init 0|1"; "code <n> <value>" for each custom-character
-// code; "reinit 0|1"; "stackfault <Entry> <bytes>"; "quiet <ms>" before the child waits that long
-// for a driver's thread to crash; "thread <ms> <ms>" for a crash in a thread other than the
-// child's own (see EndOnADriversCrash); "end" when the run is complete; "exit" when
-// the process begins to exit before that (the driver called exit). After "end"
-// the child exits with status 0, which is when a driver's clean-up code runs (the component
+// code; "reinit 0|1"; "stackfault <Entry> <bytes>"; "flagfault <through> <before>" after the Init
+// that first wrote beside its one-byte success flag (bytes from the flag on, bytes before it);
+// "fpchange <x87 before>,<x87 after>,<MXCSR before>,<MXCSR after> <Call>|loading" after the
+// first call of an entry point (or the loading) that changed the floating-point control state;
+// "quiet <ms>" before the child waits that long for a driver's thread to crash; "thread <ms> <ms>"
+// for a crash in a thread other than the child's own (see EndOnADriversCrash); "end" when the run
+// is complete; "exit" when the process begins to exit before that (the driver called exit). After
+// "end" the child exits with status 0, which is when a driver's clean-up code runs (the component
 // never unloads a bound driver).
 #pragma once
 
@@ -48,11 +51,21 @@ std::string Init(bool opened);
 std::string Code(std::size_t number, int code);
 std::string Reinit(bool opened);
 std::string StackFault(const std::string& entry_point, int bytes);
+std::string FlagFault(int through, int before);
+// `what` is the call as announced, or "loading" for the library's start-up code.
+std::string FpChange(const std::string& what, unsigned x87_before, unsigned x87_after,
+                     unsigned mxcsr_before, unsigned mxcsr_after);
 std::string Quiet(int milliseconds);
 std::string End();
 std::string Exit();
 
 }  // namespace protocol
+
+// A call (or the loading) that changed the floating-point control state, from what to what.
+struct FpChange {
+  std::string what;  // the call as announced, or "loading"
+  unsigned x87_before = 0, x87_after = 0, mxcsr_before = 0, mxcsr_after = 0;
+};
 
 // What the child reported, line by line.
 struct Transcript {
@@ -68,6 +81,9 @@ struct Transcript {
   bool reopened = false;
   std::vector<int> codes;
   std::vector<std::pair<std::string, int>> stack_faults;  // entry point, bytes left
+  int flag_through = 0;  // bytes Init wrote from its success flag on, once it wrote beside it
+  int flag_before = 0;   // bytes it changed before the flag
+  std::vector<FpChange> fp_changes;
   std::map<int, std::string> calls;
   std::vector<SlowCall> timings;
   int open_call = 0;            // announced and not finished

@@ -11,6 +11,10 @@ int StartLimit(const Options& options) {
   return std::max(options.timeout_ms, 10000);
 }
 
+int HostReadLimit(const Options& options) {
+  return std::max(options.timeout_ms, 60000);
+}
+
 namespace {
 
 // The driver's path as it names the file now: its start-up code may change the working
@@ -44,7 +48,9 @@ ChildRun RunChild(const Options& options) {
   // Read up to "end" only: a helper process the driver started may hold the channel open.
   for (std::string line; !t.ended;) {
     // After its last call the child watches a while for a thread's crash before its "end".
-    const int limit = !t.hello ? StartLimit(options) : options.timeout_ms + t.quiet_ms;
+    const int limit = !t.hello                                 ? StartLimit(options)
+                      : t.open_call == 0 && !t.reading.empty() ? HostReadLimit(options)
+                                                               : options.timeout_ms + t.quiet_ms;
     const ChildProcess::Read read = child.ReadLine(line, limit);
     if (read == ChildProcess::Read::Line) {
       if (!Take(line, t)) {

@@ -38,6 +38,10 @@ struct ChildRun {
 // not held to the limit for a driver call.
 int StartLimit(const Options& options);
 
+// The wait while the child reads and passes on a text the driver returned: the host's own work,
+// which a huge text makes long, is not held to the limit for a driver call.
+int HostReadLimit(const Options& options);
+
 // Starts this tool's own program (options.program) as the child that runs the driver, reads its
 // lines up to "end" and waits for it to end, ending it where it hangs or writes nonsense.
 ChildRun RunChild(const Options& options);

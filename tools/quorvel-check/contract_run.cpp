@@ -1,5 +1,6 @@
 #include "contract_run.h"
 
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -70,10 +71,18 @@ class Run {
 // binding (the three texts) and within Init (the settings and character codes after it).
 class Announcer : public TCallObserver {
  public:
-  explicit Announcer(Run& run) : run_(run) {}
+  Announcer(Run& run, const TQuorvel& lcd) : run_(run), lcd_(lcd) {}
   void DriverCalling(const TDriverCall& call) override { run_.Begin(CallText(call)); }
   void DriverCalled(const TDriverCall& call) override {
     run_.End();
+    // The component has put the floating-point control state back, and noted the first change
+    // of each entry point: told with the call that made it.
+    const auto slot = static_cast<size_t>(call.Slot);
+    if (const auto& change = lcd_.FpChanges()[slot]; change && !fp_told_[slot]) {
+      fp_told_[slot] = true;
+      Say(protocol::FpChange(CallText(call), change->Before.X87, change->After.X87,
+                             change->Before.Mxcsr, change->After.Mxcsr));
+    }
     // The component reads a returned text next: a crash then is in reading it, not in the call.
     const bool text = call.Slot == DISPLAYDLL_SLOT_DriverName ||
                       call.Slot == DISPLAYDLL_SLOT_Usage ||
@@ -85,7 +94,18 @@ class Announcer : public TCallObserver {
 
  private:
   Run& run_;
+  const TQuorvel& lcd_;
+  std::array<bool, DISPLAYDLL_SLOT_COUNT> fp_told_{};
 };
+
+// What an Init wrote beside its success flag, once: the component notes the first.
+void SayFlagFault(const TQuorvel& lcd) {
+  static bool said = false;
+  const auto fault = lcd.FlagFault();
+  if (!fault || said) return;
+  said = true;
+  Say(protocol::FlagFault(fault->Through, fault->Before));
+}
 
 }  // namespace
 
@@ -103,14 +123,18 @@ int RunContract(const Options& options) {
 
   // Loading: exactly as the program binds a driver.
   Run run;
-  Announcer announcer(run);
   TQuorvel lcd;
+  Announcer announcer(run, lcd);
   lcd.SetCallObserver(&announcer);
   try {
     lcd.SetDLLName(options.driver);
     Say(protocol::LoadOk());
   } catch (const EQuorvelException& error) {
     Say(protocol::LoadFail(error.what(), lcd.LoadError()));
+  }
+  if (const auto change = lcd.LoadFpChange()) {
+    Say(protocol::FpChange("loading", change->Before.X87, change->After.X87, change->Before.Mxcsr,
+                           change->After.Mxcsr));
   }
 
   // Which entry points the file exports, looked up the way the component does.
@@ -152,6 +176,7 @@ int RunContract(const Options& options) {
   lcd.SetSizeY(options.rows);
   lcd.SetStartParam(options.default_parameters ? lcd.DefaultParamsText() : options.parameters);
   const bool opened = lcd.Init();
+  SayFlagFault(lcd);
   Say(protocol::Init(opened));
   if (!opened) {
     Finish();
@@ -202,6 +227,7 @@ int RunContract(const Options& options) {
   // Done, then Init again, as pressing "Done" and starting over does.
   lcd.Done();
   const bool again = lcd.Init();
+  SayFlagFault(lcd);
   Say(protocol::Reinit(again));
   if (again) lcd.Done();
   // Entry points that did not remove their arguments (32-bit Windows: the contract is stdcall).

@@ -1,6 +1,7 @@
 #include "verdicts.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <set>
 
 #include "image_formats.h"
@@ -142,6 +143,17 @@ CheckResult JudgeLoading(const ChildRun& run, const std::string& entry_points_fi
   return loading;
 }
 
+// A long text shown by its start: a driver's 100 MB name is no line of a report.
+std::string Shown(const std::string& quoted) {
+  constexpr size_t kShown = 120;
+  if (quoted.size() <= kShown) return quoted;
+  size_t cut = kShown;
+  // Not within a \xNN.
+  const size_t escape = quoted.rfind('\\', cut - 1);
+  if (escape != std::string::npos && escape + 4 > cut) cut = escape;
+  return quoted.substr(0, cut) + "\"...";
+}
+
 CheckResult JudgeTexts(const ChildRun& run) {
   const Transcript& t = run.transcript;
   // The call had returned: a crash after it is in reading what it returned.
@@ -164,10 +176,10 @@ CheckResult JudgeTexts(const ChildRun& run) {
     if (control) {
       line += ", with bytes below 32";
       result.passed = false;
-      if (result.failure.empty()) result.failure = line + ": " + value;
+      if (result.failure.empty()) result.failure = line + ": " + Shown(value);
       result.fix = "the texts are shown in the window's labels: leave control characters out";
     }
-    result.details.push_back(line + ": " + value);
+    result.details.push_back(line + ": " + Shown(value));
   }
   if (unreadable) {
     Fail(result,
@@ -300,6 +312,49 @@ void JudgeStack(const Transcript& t, CheckResult& result) {
   }
 }
 
+// An Init that wrote beside its one-byte success flag: a flag declared BOOL* or uint32_t*
+// overwrites the host's stack in a host without guard bytes.
+void JudgeFlag(const Transcript& t, CheckResult& result) {
+  const std::string fix =
+      "declare the parameter uint8_t* success, as quorvel/displaydll.h gives it, and set only "
+      "*success";
+  if (t.flag_through > 1) {
+    Fail(result,
+         "Init wrote " + std::to_string(t.flag_through) +
+             " bytes through its one-byte success flag: declare it uint8_t*",
+         fix);
+  }
+  if (t.flag_before > 0) {
+    Fail(result,
+         "Init wrote " + std::to_string(t.flag_before) +
+             " bytes before its one-byte success flag: it writes where the host keeps its own "
+             "data",
+         fix);
+  }
+}
+
+std::string Hex4(unsigned value) {
+  char text[16];
+  std::snprintf(text, sizeof text, "0x%04X", value);
+  return text;
+}
+
+// A driver that leaves the floating-point control state changed: the component puts it back,
+// but a host that does not computes with another rounding, or traps, far from the driver.
+void JudgeFp(const Transcript& t, CheckResult& result) {
+  for (const FpChange& change : t.fp_changes) {
+    Fail(result,
+         (change.what == "loading" ? std::string("loading the driver (its start-up code)")
+                                   : Ellipsized(change.what)) +
+             " changed the floating-point control state: x87 control word " +
+             Hex4(change.x87_before) + " before, " + Hex4(change.x87_after) + " after; MXCSR " +
+             Hex4(change.mxcsr_before) + " before, " + Hex4(change.mxcsr_after) + " after",
+         "restore the floating-point control state before returning: save it on entry "
+         "(fegetenv, or _controlfp on Windows) and set it back (fesetenv), in the start-up code "
+         "too");
+  }
+}
+
 // Codes that "Тест" fills rows with must be writable and tell the characters apart.
 void JudgeCodes(const Transcript& t, CheckResult& result) {
   std::set<int> seen;
@@ -375,6 +430,8 @@ CheckResult JudgeContractRun(const Options& options, const ChildRun& run) {
              : "if the driver failed on purpose (no device, no display), it printed nothing to "
                "say why: have it print its reason on standard error; otherwise set *success to "
                "a non-zero value once the display is ready");
+    JudgeFlag(t, result);
+    JudgeFp(t, result);
   } else {
     result.details.push_back(std::to_string(t.timings.size()) + " calls, all returned" +
                              (t.quiet_ms > 0
@@ -385,6 +442,8 @@ CheckResult JudgeContractRun(const Options& options, const ChildRun& run) {
       Fail(result, "Init after Done reported failure",
            "after Done the host may call Init again: open the display anew");
     }
+    JudgeFlag(t, result);
+    JudgeFp(t, result);
     JudgeStack(t, result);
     JudgeCodes(t, result);
   }

@@ -58,14 +58,17 @@ TDriverCall DriverCall(DISPLAYDLL_Slot slot, Args... args) {
 inline std::string LoggedText(const char* text) {
   if (!text) return "null";
   std::string out = "\"";
-  for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; ++p) {
-    if (*p >= 32 && *p < 127 && *p != '\\' && *p != '"') {
-      out += static_cast<char>(*p);
-    } else {
-      char escaped[8];
-      std::snprintf(escaped, sizeof escaped, "\\x%02X", *p);
-      out += escaped;
-    }
+  // Plain bytes go in by runs: a driver's text may be megabytes long.
+  const auto plain = [](unsigned char c) { return c >= 32 && c < 127 && c != '\\' && c != '"'; };
+  const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
+  while (*p) {
+    const unsigned char* run = p;
+    while (plain(*p)) ++p;
+    out.append(reinterpret_cast<const char*>(run), static_cast<std::size_t>(p - run));
+    if (!*p) break;
+    char escaped[8];
+    std::snprintf(escaped, sizeof escaped, "\\x%02X", *p++);
+    out += escaped;
   }
   return out + "\"";
 }

@@ -14,6 +14,7 @@
 #include <type_traits>
 
 #include "quorvel/displaydll.h"
+#include "quorvel/fp_control.h"
 
 #if defined(_WIN32) && defined(__i386__)
 #define QUORVEL_STACK_CHECK 1
@@ -151,5 +152,22 @@ TCallResult<Result> CallEntry(Result(DISPLAYDLL_CALL* entry)(Params...),
 }
 
 #endif
+
+// A call with the floating-point control state read before and after it (fp_control.h): the
+// component's every call. Putting a changed state back is the caller's, off the usual path.
+template <typename Result>
+struct TGuardedCall {
+  TCallResult<Result> Call;
+  TFpControl FpBefore;
+  bool FpChanged;
+};
+
+template <typename Result, typename... Params>
+TGuardedCall<Result> CallEntryGuarded(Result(DISPLAYDLL_CALL* entry)(Params...),
+                                      TIdentityT<Params>... args) {
+  const TFpControl before = ReadFpControl();
+  const TCallResult<Result> call = CallEntry(entry, args...);
+  return {call, before, ReadFpControl() != before};
+}
 
 }  // namespace quorvel::detail

@@ -72,6 +72,23 @@ struct TStackFault {
 // Per slot, the bytes left by that entry point's first faulty call; 0 where none was seen.
 using TStackFaults = std::array<std::int32_t, DISPLAYDLL_SLOT_COUNT>;
 
+// A driver call, or the loading of a driver, that changed the floating-point control state.
+struct TFpChange {
+  TFpControl Before;
+  TFpControl After;
+};
+// Per slot, what that entry point's first such call changed; empty where none was seen.
+using TFpChanges = std::array<std::optional<TFpChange>, DISPLAYDLL_SLOT_COUNT>;
+
+// An Init that wrote beside its one-byte success flag (a flag declared BOOL* or uint32_t*).
+struct TFlagFault {
+  // Bytes written from the flag on, the flag included: 4 for a 32-bit write; 1 when only bytes
+  // before it changed.
+  std::int32_t Through;
+  // Bytes changed before the flag.
+  std::int32_t Before;
+};
+
 using TCharCodes = std::array<std::uint8_t, 8>;
 using TCustomCharRows = std::array<std::uint8_t, 8>;
 
@@ -146,6 +163,20 @@ class TQuorvel {
   // noted on other platforms, where there is one convention and calls are direct.
   const TStackFaults& StackFaults() const { return StackFaults_; }
   std::optional<TStackFault> FirstStackFault() const { return FirstStackFault_; }
+
+  // --- Init's success flag --------------------------------------------------------------------
+  // The flag Init gets lies between guard bytes, room for an 8-byte write through it and one
+  // before it, so that a driver declaring it wider writes there and not over the host's stack.
+  // Success is still the flag's own byte. Noted here: the first Init that changed a guard byte.
+  // Cleared by every binding with a changed name.
+  std::optional<TFlagFault> FlagFault() const { return FlagFault_; }
+
+  // --- Floating-point control state (fp_control.h) --------------------------------------------
+  // Read before and after every driver call and around loading the library. A change is put
+  // back at once, so that the host computes as before, and noted here: per entry point its first
+  // such call, and the loading's. Cleared by every binding with a changed name.
+  const TFpChanges& FpChanges() const { return FpChanges_; }
+  std::optional<TFpChange> LoadFpChange() const { return LoadFpChange_; }
 
   // --- Call observer ------------------------------------------------------------------------
   // Tells `observer` of every later driver call; null stops it. Not owned: it must outlive its
@@ -228,7 +259,9 @@ class TQuorvel {
   template <typename Result, typename... Params>
   Result CallUnobserved(DISPLAYDLL_Slot slot, Result(DISPLAYDLL_CALL* entry)(Params...),
                         detail::TIdentityT<Params>... args) {
-    const auto result = detail::CallEntry(entry, args...);
+    const auto guarded = detail::CallEntryGuarded(entry, args...);
+    if (__builtin_expect(guarded.FpChanged, 0)) NoteFpChange(slot, guarded.FpBefore);
+    const auto& result = guarded.Call;
     if (__builtin_expect(result.Left != 0, 0)) NoteStackFault(slot, result.Left);
     if constexpr (!std::is_void_v<Result>) return result.Value;
   }
@@ -240,8 +273,10 @@ class TQuorvel {
     TDriverCall record = DriverCall(slot, args...);
     Observer_->DriverCalling(record);
     const auto start = std::chrono::steady_clock::now();
-    const auto result = detail::CallEntry(entry, args...);
+    const auto guarded = detail::CallEntryGuarded(entry, args...);
     record.Duration = std::chrono::steady_clock::now() - start;
+    if (guarded.FpChanged) NoteFpChange(slot, guarded.FpBefore);
+    const auto& result = guarded.Call;
     record.StackLeft = result.Left;
     if (result.Left != 0) NoteStackFault(slot, result.Left);
     if constexpr (std::is_pointer_v<Result>) {
@@ -260,6 +295,8 @@ class TQuorvel {
   void ReplayInto(DISPLAYDLL_Slot slot, Result(DISPLAYDLL_CALL* entry)(Params...),
                   TDriverCall& call);
   void FollowReplayed(const TDriverCall& call);
+  // Puts back the state `before` a call in `slot` that changed it, and notes the change.
+  void NoteFpChange(DISPLAYDLL_Slot slot, const TFpControl& before);
   // Sets the direct routes for the per-cell calls: their entry points while the display is
   // open and no observer is attached, null otherwise. Called whenever one of those changes.
   void Reroute() {
@@ -295,6 +332,9 @@ class TQuorvel {
   bool CursorMoved_ = false;
   TStackFaults StackFaults_{};
   std::optional<TStackFault> FirstStackFault_;
+  std::optional<TFlagFault> FlagFault_;
+  TFpChanges FpChanges_{};
+  std::optional<TFpChange> LoadFpChange_;
   TCallObserver* Observer_ = nullptr;
   // The per-cell calls test one pointer on their usual path, so that the observer costs them
   // nothing while none is attached (see Reroute).

@@ -90,6 +90,25 @@ const FixtureCase kFixtures[] = {
     // parent still knows no call was under way.
     {"faulty_thread_overflow", "contract run", "in a thread of the driver: the process",
      "a thread the driver starts must not crash", "1500"},
+    // The success flag written as a BOOL or uint32_t: caught in guard bytes around it.
+    {"faulty_flag_4bytes", "contract run",
+     "Init wrote 4 bytes through its one-byte success flag: declare it uint8_t*",
+     "declare the parameter uint8_t* success"},
+    {"faulty_flag_8bytes", "contract run",
+     "Init wrote 8 bytes through its one-byte success flag: declare it uint8_t*",
+     "declare the parameter uint8_t* success"},
+    {"faulty_flag_before", "contract run", "Init wrote 4 bytes before its one-byte success flag",
+     "declare the parameter uint8_t* success"},
+    // The floating-point control state left changed, by Init and by the start-up code. The x87
+    // control word starts at 0x037F and MXCSR at 0x1F80 in both builds' checkers.
+    {"faulty_fp_init", "contract run",
+     "Init(16, 2, \"\") changed the floating-point control state: x87 control word 0x037F "
+     "before, 0x0B7F after; MXCSR 0x1F80 before, 0x5F80 after",
+     "restore the floating-point control state before returning"},
+    {"faulty_fp_load", "contract run",
+     "loading the driver (its start-up code) changed the floating-point control state: x87 "
+     "control word 0x037F before, 0x0F7F after; MXCSR 0x1F80 before, 0x7F80 after",
+     "restore the floating-point control state before returning"},
     {"faulty_bad_codes", "contract run", "custom character 1 shows as code 0",
      "DISPLAYDLL_CustomCharIndex"},
     {"faulty_control_text", "texts", "Faulty\\x09driver\\x01", "the texts are shown in the window"},
@@ -110,6 +129,8 @@ const FixtureCase kFixtures[] = {
     // ended with the run, and told.
     {"odd_helper", "contract run", "ended 1 process the driver left running",
      "end the processes the driver starts"},
+    // A 32 MB name, returned at once: the host's reading of it is not the driver's time.
+    {"huge_name", "", "", ""},
     // A driver may refuse on purpose (no device, no display): what it printed says why, and is
     // shown with the failure; one that printed nothing is told so.
     {"rec_init_fails", "contract run", "Init reported failure: it left the success flag at 0",

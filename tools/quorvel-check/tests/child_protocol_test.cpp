@@ -26,6 +26,8 @@ TEST(ChildProtocol, EveryLineTheChildWritesIsReadBack) {
       protocol::Code(1, 128),
       protocol::Reinit(false),
       protocol::StackFault("DISPLAYDLL_SetPosition", -4),
+      protocol::FlagFault(4, 2),
+      protocol::FpChange("SetContrast(128)", 895, 2943, 8064, 24448),
       protocol::Call(8, "Done()"),
       protocol::Quiet(1500),
       "thread 12 -1",
@@ -53,6 +55,14 @@ TEST(ChildProtocol, EveryLineTheChildWritesIsReadBack) {
   EXPECT_EQ(t.codes, std::vector<int>{128});
   ASSERT_EQ(t.stack_faults.size(), 1u);
   EXPECT_EQ(t.stack_faults[0], std::make_pair(std::string("DISPLAYDLL_SetPosition"), -4));
+  EXPECT_EQ(t.flag_through, 4);
+  EXPECT_EQ(t.flag_before, 2);
+  ASSERT_EQ(t.fp_changes.size(), 1u);
+  EXPECT_EQ(t.fp_changes[0].what, "SetContrast(128)");
+  EXPECT_EQ(t.fp_changes[0].x87_before, 895u);
+  EXPECT_EQ(t.fp_changes[0].x87_after, 2943u);
+  EXPECT_EQ(t.fp_changes[0].mxcsr_before, 8064u);
+  EXPECT_EQ(t.fp_changes[0].mxcsr_after, 24448u);
   EXPECT_EQ(t.open_call, 8);  // announced and not done
   EXPECT_EQ(t.calls.at(8), "Done()");
   EXPECT_EQ(t.quiet_ms, 1500);
@@ -93,7 +103,10 @@ INSTANTIATE_TEST_SUITE_P(
                       "done 1 99999999999999999999999", "init", "init 2", "reinit yes", "code 1",
                       "code x 5", "stackfault DISPLAYDLL_Init", "stackfault X 1.5", "end now",
                       "ended", "nonsense from the driver", "read", "read Driver Name", "quiet",
-                      "quiet soon", "thread 5", "thread x 5", "thread 5 5 5", "exit 0"));
+                      "quiet soon", "thread 5", "thread x 5", "thread 5 5 5", "exit 0",
+                      "flagfault 4", "flagfault 0 0", "flagfault 4 -1", "flagfault four 0",
+                      "fpchange 1,2,3,4", "fpchange 1,2,3 Init()", "fpchange 1,2,3,4,5 Init()",
+                      "fpchange 1,,3,4 Init()", "fpchange 0x37F,2,3,4 Init()"));
 
 TEST(ChildProtocol, NothingCountsBeforeHello) {
   Transcript t;

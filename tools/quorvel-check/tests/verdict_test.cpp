@@ -399,6 +399,36 @@ const VerdictCase kVerdicts[] = {
      kExitedCleanly, "contract run", false,
      "DISPLAYDLL_SetPosition removed 4 bytes more than its arguments from the stack",
      "declare each entry point with the contract's parameters"},
+    // Init's success flag declared wider than its one byte, or written before.
+    {"WideSuccessFlag", Complete({"flagfault 4 0"}), Hang::None, kExitedCleanly, "contract run",
+     false, "Init wrote 4 bytes through its one-byte success flag: declare it uint8_t*",
+     "declare the parameter uint8_t* success"},
+    {"WriteBeforeTheSuccessFlag", Complete({"flagfault 1 4"}), Hang::None, kExitedCleanly,
+     "contract run", false, "Init wrote 4 bytes before its one-byte success flag",
+     "declare the parameter uint8_t* success"},
+    // A FALSE written wide is a failure the driver meant, and still a write past the flag.
+    {"InitFailedThroughAWideFlag", With(Bound(), {"flagfault 4 0", "init 0", "end"}), Hang::None,
+     kExitedCleanly, "contract run", false,
+     "Init reported failure: it left the success flag at 0 with size 16x2\nInit wrote 4 bytes "
+     "through its one-byte success flag",
+     "if the driver failed on purpose"},
+    // The floating-point control state left changed, by a call or by the start-up code.
+    {"FpChangedInACall", Complete({"fpchange 895,2943,8064,24448 SetContrast(128)"}), Hang::None,
+     kExitedCleanly, "contract run", false,
+     "SetContrast(128) changed the floating-point control state: x87 control word 0x037F "
+     "before, 0x0B7F after; MXCSR 0x1F80 before, 0x5F80 after",
+     "restore the floating-point control state before returning"},
+    {"FpChangedInLoading", Complete({"fpchange 895,895,8064,32640 loading"}), Hang::None,
+     kExitedCleanly, "contract run", false,
+     "loading the driver (its start-up code) changed the floating-point control state: x87 "
+     "control word 0x037F before, 0x037F after; MXCSR 0x1F80 before, 0x7F80 after",
+     "restore the floating-point control state before returning"},
+    {"FpChangedByAnInitThatFailed",
+     With(Bound(), {"fpchange 639,2687,8064,8064 Init(16, 2, \"\")", "init 0", "end"}), Hang::None,
+     kExitedCleanly, "contract run", false,
+     "Init(16, 2, \"\") changed the floating-point control state: x87 control word 0x027F before, "
+     "0x0A7F after; MXCSR 0x1F80 before, 0x1F80 after",
+     "if the driver failed on purpose"},
     {"CodeZero", Complete({"code 9 0"}), Hang::None, kExitedCleanly, "contract run", false,
      "custom character 9 shows as code 0, which ends a text", "DISPLAYDLL_CustomCharIndex"},
     {"CodeTwice", Complete({"code 9 128"}), Hang::None, kExitedCleanly, "contract run", false,
@@ -469,6 +499,23 @@ TEST(Verdicts, ProcessesLeftRunningAreTold) {
       EXPECT_EQ(Joined(*contract).find("left running"), std::string::npos);
     }
   }
+}
+
+// A long text is shown by its start, never cut within one of its \xNN, and counted whole.
+TEST(Verdicts, ALongTextIsShownByItsStart) {
+  const std::string start(117, 'N');
+  const std::string quoted = "\"" + start + "\\x01" + std::string(200000, 'N') + "\"";
+  Report report;
+  JudgeRun(
+      TestOptions(), ImageFacts{},
+      Record({"hello", "load ok", "text DriverName " + quoted, "end"}, Hang::None, kExitedCleanly),
+      report);
+  const CheckResult* texts = Find(report, "texts");
+  ASSERT_NE(texts, nullptr);
+  EXPECT_FALSE(texts->passed);
+  EXPECT_EQ(Joined(*texts),
+            "DriverName: 200118 bytes, with bytes below 32: \"" + start + "\"...\n");
+  EXPECT_EQ(texts->failure, "DriverName: 200118 bytes, with bytes below 32: \"" + start + "\"...");
 }
 
 // A library the loader could not load for want of one it imports from: that one is named.
