@@ -11,17 +11,17 @@ namespace quorvel::serial_lcd {
 
 // The command bytes (each follows kCommand).
 inline constexpr std::uint8_t kCommand = 0xFE;
-inline constexpr std::uint8_t kBacklightOn = 0x42;    // + minutes (0: stays on)
+inline constexpr std::uint8_t kBacklightOn = 0x42;  // + minutes (0: stays on)
 inline constexpr std::uint8_t kBacklightOff = 0x46;
-inline constexpr std::uint8_t kPosition = 0x47;       // + column, row (1-based)
+inline constexpr std::uint8_t kPosition = 0x47;  // + column, row (1-based)
 inline constexpr std::uint8_t kUnderlineOff = 0x4B;
-inline constexpr std::uint8_t kDefineChar = 0x4E;     // + slot 0..7, 8 rows
-inline constexpr std::uint8_t kContrast = 0x50;       // + level
+inline constexpr std::uint8_t kDefineChar = 0x4E;  // + slot 0..7, 8 rows
+inline constexpr std::uint8_t kContrast = 0x50;    // + level
 inline constexpr std::uint8_t kAutoscrollOff = 0x52;
 inline constexpr std::uint8_t kBlockOff = 0x54;
 inline constexpr std::uint8_t kClear = 0x58;
-inline constexpr std::uint8_t kBrightness = 0x99;     // + level
-inline constexpr std::uint8_t kSetSize = 0xD1;        // + columns, rows (the backpack's own)
+inline constexpr std::uint8_t kBrightness = 0x99;  // + level
+inline constexpr std::uint8_t kSetSize = 0xD1;     // + columns, rows (the backpack's own)
 
 // Tracks the cursor as the display does, so that a text goes out clipped to its row and with
 // the position command only where the display's own cursor is not already there.

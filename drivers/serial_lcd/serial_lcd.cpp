@@ -23,8 +23,8 @@ bool SerialLcd::Init(std::uint32_t columns, std::uint32_t rows, const char* para
     Tell("Init: " + error);
     return false;
   }
-  port_ = SerialPort::Open(chosen->port,
-                           {chosen->baud, chosen->hardware_flow, chosen->timeout_ms}, error);
+  port_ = SerialPort::Open(chosen->port, {chosen->baud, chosen->hardware_flow, chosen->timeout_ms},
+                           error);
   if (!port_) {
     Tell("Init: " + error);
     return false;

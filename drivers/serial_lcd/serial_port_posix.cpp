@@ -17,7 +17,12 @@ namespace quorvel::serial_lcd {
 
 struct SerialPort::Handle {
   explicit Handle(int descriptor) : fd(descriptor) {}
-  ~Handle() { ::close(fd); }
+  ~Handle() {
+    // The exclusive mode outlives this descriptor while another one is open (a test's or an
+    // emulator's): clear it, or the next Init could not open the port again.
+    ::ioctl(fd, TIOCNXCL);
+    ::close(fd);
+  }
   Handle(const Handle&) = delete;
   Handle& operator=(const Handle&) = delete;
   int fd;
@@ -27,15 +32,24 @@ namespace {
 
 speed_t SpeedConstant(std::uint32_t baud) {
   switch (baud) {
-    case 1200: return B1200;
-    case 2400: return B2400;
-    case 4800: return B4800;
-    case 9600: return B9600;
-    case 19200: return B19200;
-    case 38400: return B38400;
-    case 57600: return B57600;
-    case 115200: return B115200;
-    default: return B0;  // termios has no constant for it (28800)
+    case 1200:
+      return B1200;
+    case 2400:
+      return B2400;
+    case 4800:
+      return B4800;
+    case 9600:
+      return B9600;
+    case 19200:
+      return B19200;
+    case 38400:
+      return B38400;
+    case 57600:
+      return B57600;
+    case 115200:
+      return B115200;
+    default:
+      return B0;  // termios has no constant for it (28800)
   }
 }
 
@@ -65,8 +79,8 @@ SerialPort::SerialPort(std::unique_ptr<Handle> handle, const PortSettings& setti
 
 SerialPort::~SerialPort() = default;
 
-std::unique_ptr<SerialPort> SerialPort::Open(const std::string& name,
-                                             const PortSettings& settings, std::string& error) {
+std::unique_ptr<SerialPort> SerialPort::Open(const std::string& name, const PortSettings& settings,
+                                             std::string& error) {
   const int fd = ::open(name.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
     error = OpenError(name, errno);

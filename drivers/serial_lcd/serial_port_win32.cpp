@@ -61,8 +61,8 @@ SerialPort::SerialPort(std::unique_ptr<Handle> handle, const PortSettings& setti
 
 SerialPort::~SerialPort() = default;
 
-std::unique_ptr<SerialPort> SerialPort::Open(const std::string& name,
-                                             const PortSettings& settings, std::string& error) {
+std::unique_ptr<SerialPort> SerialPort::Open(const std::string& name, const PortSettings& settings,
+                                             std::string& error) {
   const HANDLE opened = ::CreateFileA(DevicePath(name).c_str(), GENERIC_READ | GENERIC_WRITE, 0,
                                       nullptr, OPEN_EXISTING, 0, nullptr);
   if (opened == INVALID_HANDLE_VALUE) {

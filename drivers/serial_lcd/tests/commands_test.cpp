@@ -40,7 +40,8 @@ TEST(SerialLcdCommands, EachCallSendsItsCommand) {
        Bytes({0xFE, 0x50, 200})},
       {"brightness", [](CommandEncoder&) { return CommandEncoder::Brightness(0); },
        Bytes({0xFE, 0x99, 0})},
-      {"position alone sends nothing", [](CommandEncoder& e) {
+      {"position alone sends nothing",
+       [](CommandEncoder& e) {
          e.MoveTo(3, 2);
          return std::string();
        },
@@ -102,7 +103,12 @@ TEST(SerialLcdCommands, EachCallSendsItsCommand) {
        },
        Bytes({0xFE, 0x47, 1, 1, 'e', 'f'})},
       {"a command byte in a text goes out as a blank",
-       [](CommandEncoder& e) { return e.Text("a\xFE" "b"); }, "a b"},
+       [](CommandEncoder& e) {
+         return e.Text(
+             "a\xFE"
+             "b");
+       },
+       "a b"},
       {"custom character codes pass through",
        [](CommandEncoder& e) { return e.Text("\x01\x07\x08"); }, Bytes({1, 7, 8})},
       {"custom character 1 into slot 1, rows cut to 5 pixels",

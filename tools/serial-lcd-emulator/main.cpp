@@ -1,0 +1,117 @@
+// serial-lcd-emulator: a serial LCD backpack and its display, emulated on a pseudo-terminal, for
+// trying serial_lcd.dll (or any program that speaks the 0xFE command set) without the hardware.
+// It prints the port to open, then the screen whenever the sender pauses, and on SIGINT or
+// SIGTERM the final screen with the settings and custom characters.
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <fstream>
+#include <string>
+
+#include "device.h"
+#include "pseudo_terminal.h"
+
+namespace {
+
+volatile sig_atomic_t stop = 0;
+
+void Stop(int) {
+  stop = 1;
+}
+
+constexpr const char* kUsage =
+    "Usage: serial-lcd-emulator [--size COLSxROWS] [--link PATH] [--state FILE] [--quiet]\n"
+    "Emulates a serial LCD backpack (the 0xFE command set) on a pseudo-terminal.\n"
+    "  --size COLSxROWS  the display (default 20x4)\n"
+    "  --link PATH       also make PATH a link to the port (replaced if it is a link)\n"
+    "  --state FILE      write the screen and settings to FILE whenever the sender pauses\n"
+    "  --quiet           print the screen only at the end\n";
+
+bool WriteState(const std::string& path, const std::string& report) {
+  const std::string part = path + ".part";
+  {
+    std::ofstream file(part, std::ios::binary | std::ios::trunc);
+    file << report;
+    if (!file.flush()) return false;
+  }
+  return std::rename(part.c_str(), path.c_str()) == 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int columns = 20;
+  int rows = 4;
+  std::string link;
+  std::string state;
+  bool quiet = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string option = argv[i];
+    const bool has_value = i + 1 < argc;
+    if (option == "--size" && has_value &&
+        std::sscanf(argv[i + 1], "%dx%d", &columns, &rows) == 2 && columns > 0 && rows > 0 &&
+        columns <= 255 && rows <= 255) {
+      ++i;
+    } else if (option == "--link" && has_value) {
+      link = argv[++i];
+    } else if (option == "--state" && has_value) {
+      state = argv[++i];
+    } else if (option == "--quiet") {
+      quiet = true;
+    } else {
+      std::fputs(kUsage, option == "-h" || option == "--help" ? stdout : stderr);
+      return option == "-h" || option == "--help" ? 0 : 2;
+    }
+  }
+  struct sigaction action{};
+  action.sa_handler = Stop;
+  ::sigaction(SIGINT, &action, nullptr);
+  ::sigaction(SIGTERM, &action, nullptr);
+
+  try {
+    quorvel::emulator::PseudoTerminal terminal;
+    quorvel::emulator::EmulatedDevice device(columns, rows);
+    if (!link.empty()) {
+      ::unlink(link.c_str());
+      if (::symlink(terminal.PortName().c_str(), link.c_str()) != 0) {
+        std::fprintf(stderr, "serial-lcd-emulator: %s: %s\n", link.c_str(), std::strerror(errno));
+        return 1;
+      }
+    }
+    if (!state.empty()) WriteState(state, device.Report());
+    std::printf("serial-lcd-emulator: port %s%s%s (%dx%d)\n", terminal.PortName().c_str(),
+                link.empty() ? "" : ", linked as ", link.c_str(), columns, rows);
+    std::fflush(stdout);
+    bool changed = false;
+    while (!stop) {
+      const std::string bytes = terminal.Read(100);
+      if (!bytes.empty()) {
+        device.Feed(bytes);
+        changed = true;
+        continue;
+      }
+      if (!changed) continue;
+      changed = false;  // the sender paused: show what it did
+      if (!quiet) {
+        std::fputs(device.Screen().c_str(), stdout);
+        std::fflush(stdout);
+      }
+      if (!state.empty() && !WriteState(state, device.Report())) {
+        std::fprintf(stderr, "serial-lcd-emulator: cannot write %s\n", state.c_str());
+      }
+    }
+    // What came in after the last pause.
+    device.Feed(terminal.ReadUntilQuiet(50));
+    if (!state.empty()) WriteState(state, device.Report());
+    std::fputs(device.Report().c_str(), stdout);
+    if (!link.empty()) ::unlink(link.c_str());
+  } catch (const std::exception& failure) {
+    std::fprintf(stderr, "serial-lcd-emulator: %s\n", failure.what());
+    return 1;
+  }
+  return 0;
+}
