@@ -113,9 +113,8 @@ void EmulatedDevice::Execute() {
       break;
     case 0x4C:
     case 0x4D:
-      model_.SetCursor(
-          static_cast<std::int32_t>(model_.CursorColumn() + (op_ == 0x4D ? 2 : 0)),
-          static_cast<std::int32_t>(model_.CursorRow() + 1));
+      model_.SetCursor(static_cast<std::int32_t>(model_.CursorColumn() + (op_ == 0x4D ? 2 : 0)),
+                       static_cast<std::int32_t>(model_.CursorRow() + 1));
       break;
     case 0x47:
       model_.SetCursor(argument(0), argument(1));

@@ -67,14 +67,21 @@ int main(int argc, char** argv) {
       return option == "-h" || option == "--help" ? 0 : 2;
     }
   }
-  struct sigaction action{};
+  struct sigaction action {};
   action.sa_handler = Stop;
   ::sigaction(SIGINT, &action, nullptr);
   ::sigaction(SIGTERM, &action, nullptr);
+  ::signal(SIGHUP, SIG_IGN);  // its own port's hang-up, as it closes it
 
   try {
     quorvel::emulator::PseudoTerminal terminal;
     quorvel::emulator::EmulatedDevice device(columns, rows);
+    if (!terminal.BecomeControllingTerminal()) {
+      std::fputs(
+          "serial-lcd-emulator: the port is not the emulator's controlling terminal: a "
+          "program that opens it without O_NOCTTY is sent SIGHUP when the emulator ends\n",
+          stderr);
+    }
     if (!link.empty()) {
       ::unlink(link.c_str());
       if (::symlink(terminal.PortName().c_str(), link.c_str()) != 0) {

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <stdlib.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -44,6 +45,10 @@ PseudoTerminal::PseudoTerminal() {
 
 PseudoTerminal::~PseudoTerminal() {
   Close();
+}
+
+bool PseudoTerminal::BecomeControllingTerminal() {
+  return slave_ >= 0 && ::setsid() >= 0 && ::ioctl(slave_, TIOCSCTTY, 0) == 0;
 }
 
 void PseudoTerminal::Close() {

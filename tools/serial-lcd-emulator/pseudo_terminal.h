@@ -22,6 +22,12 @@ class PseudoTerminal {
   // Everything sent until nothing more comes for `quiet_ms`.
   std::string ReadUntilQuiet(int quiet_ms);
 
+  // Makes the port this process's controlling terminal, in a session of its own, so that it
+  // cannot become the controlling terminal of a program that opens it without O_NOCTTY (wine's
+  // server does): the hang-up when the board's end closes would signal that program. False when
+  // the process cannot start a session.
+  bool BecomeControllingTerminal();
+
   // Closes the board's end, as a board pulled out does: the port is gone for the driver.
   void Close();
 

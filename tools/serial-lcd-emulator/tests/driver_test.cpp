@@ -104,8 +104,8 @@ TEST(SerialLcdDriver, TheBoardShowsWhatTheHostAskedFor) {
   }
   const std::uint8_t arrow[8] = {0x04, 0x0E, 0x15, 0x04, 0x04, 0x04, 0x04, 0x00};
   const std::uint8_t box[8] = {0x1F, 0x11, 0x11, 0x11, 0x11, 0x11, 0x1F, 0x00};
-  bench.lcd.CustomChar(0, {arrow[0], arrow[1], arrow[2], arrow[3], arrow[4], arrow[5],
-                           arrow[6], arrow[7]});
+  bench.lcd.CustomChar(
+      0, {arrow[0], arrow[1], arrow[2], arrow[3], arrow[4], arrow[5], arrow[6], arrow[7]});
   bench.lcd.CustomChar(7, {box[0], box[1], box[2], box[3], box[4], box[5], box[6], box[7]});
   bench.Pump();
 
@@ -120,8 +120,10 @@ TEST(SerialLcdDriver, TheBoardShowsWhatTheHostAskedFor) {
     }
   }
   // What shows at the code the host writes for a custom character is the one it loaded.
-  const quorvel::virtual_display::Glyph arrow_glyph = {0x04, 0x0E, 0x15, 0x04, 0x04, 0x04, 0x04, 0x00};
-  const quorvel::virtual_display::Glyph box_glyph = {0x1F, 0x11, 0x11, 0x11, 0x11, 0x11, 0x1F, 0x00};
+  const quorvel::virtual_display::Glyph arrow_glyph = {0x04, 0x0E, 0x15, 0x04,
+                                                       0x04, 0x04, 0x04, 0x00};
+  const quorvel::virtual_display::Glyph box_glyph = {0x1F, 0x11, 0x11, 0x11,
+                                                     0x11, 0x11, 0x1F, 0x00};
   EXPECT_EQ(shown.GlyphFor(EmulatedDevice::ModelCode(codes[0])), arrow_glyph);
   EXPECT_EQ(shown.GlyphFor(EmulatedDevice::ModelCode(codes[7])), box_glyph);
   EXPECT_NE(EmulatedDevice::ModelCode(codes[0]), EmulatedDevice::ModelCode(codes[7]));
