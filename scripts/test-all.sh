@@ -64,7 +64,7 @@ cmake --workflow --preset win32-zip >/dev/null
 zip="build/win32-release/package/QuorvelDemo-$(sed -n 's/^project(Quorvel VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)-win32.zip"
 listing=$(unzip -l "$zip")
 echo "$listing"
-for entry in QuorvelDemo.exe virtual_display.dll quorvel-check.exe README.md LICENSE \
+for entry in QuorvelDemo.exe virtual_display.dll serial_lcd.dll quorvel-check.exe README.md LICENSE \
   include/quorvel/displaydll.h; do
   grep -q "win32/$entry\$" <<<"$listing" || { echo "missing from the zip: $entry" >&2; exit 1; }
 done
