@@ -5,12 +5,15 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <fstream>
 #include <string>
+#include <thread>
 
 #include "device.h"
 #include "pseudo_terminal.h"
@@ -25,11 +28,14 @@ void Stop(int) {
 
 constexpr const char* kUsage =
     "Usage: serial-lcd-emulator [--size COLSxROWS] [--link PATH] [--state FILE] [--quiet]\n"
+    "                           [--baud N]\n"
     "Emulates a serial LCD backpack (the 0xFE command set) on a pseudo-terminal.\n"
     "  --size COLSxROWS  the display (default 20x4)\n"
     "  --link PATH       also make PATH a link to the port (replaced if it is a link)\n"
     "  --state FILE      write the screen and settings to FILE whenever the sender pauses\n"
-    "  --quiet           print the screen only at the end\n";
+    "  --quiet           print the screen only at the end\n"
+    "  --baud N          take bytes no faster than a line at N baud (10 bits a byte) and\n"
+    "                    add when the first and last byte came to the state (steady clock, us)\n";
 
 bool WriteState(const std::string& path, const std::string& report) {
   const std::string part = path + ".part";
@@ -49,6 +55,7 @@ int main(int argc, char** argv) {
   std::string link;
   std::string state;
   bool quiet = false;
+  long baud = 0;
   for (int i = 1; i < argc; ++i) {
     const std::string option = argv[i];
     const bool has_value = i + 1 < argc;
@@ -60,6 +67,8 @@ int main(int argc, char** argv) {
       link = argv[++i];
     } else if (option == "--state" && has_value) {
       state = argv[++i];
+    } else if (option == "--baud" && has_value && (baud = std::atol(argv[i + 1])) > 0) {
+      ++i;
     } else if (option == "--quiet") {
       quiet = true;
     } else {
@@ -93,10 +102,33 @@ int main(int argc, char** argv) {
     std::printf("serial-lcd-emulator: port %s%s%s (%dx%d)\n", terminal.PortName().c_str(),
                 link.empty() ? "" : ", linked as ", link.c_str(), columns, rows);
     std::fflush(stdout);
+    // The emulated line: a byte is taken when the line would have delivered it.
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point line_free{};
+    long long first_us = -1;
+    long long last_us = -1;
+    const auto report = [&] {
+      std::string text = device.Report();
+      if (baud > 0) {
+        text += "received_us " + std::to_string(first_us) + " " + std::to_string(last_us) + "\n";
+      }
+      return text;
+    };
     bool changed = false;
     while (!stop) {
-      const std::string bytes = terminal.Read(100);
+      const std::string bytes = terminal.Read(100, baud > 0 ? 8 : 4096);
       if (!bytes.empty()) {
+        if (baud > 0) {
+          line_free =
+              std::max(line_free, Clock::now()) +
+              std::chrono::microseconds(static_cast<long long>(bytes.size()) * 10000000LL / baud);
+          std::this_thread::sleep_until(line_free);
+          const auto now =
+              std::chrono::duration_cast<std::chrono::microseconds>(line_free.time_since_epoch())
+                  .count();
+          if (first_us < 0) first_us = now;
+          last_us = now;
+        }
         device.Feed(bytes);
         changed = true;
         continue;
@@ -107,14 +139,14 @@ int main(int argc, char** argv) {
         std::fputs(device.Screen().c_str(), stdout);
         std::fflush(stdout);
       }
-      if (!state.empty() && !WriteState(state, device.Report())) {
+      if (!state.empty() && !WriteState(state, report())) {
         std::fprintf(stderr, "serial-lcd-emulator: cannot write %s\n", state.c_str());
       }
     }
     // What came in after the last pause.
     device.Feed(terminal.ReadUntilQuiet(50));
-    if (!state.empty()) WriteState(state, device.Report());
-    std::fputs(device.Report().c_str(), stdout);
+    if (!state.empty()) WriteState(state, report());
+    std::fputs(report().c_str(), stdout);
     if (!link.empty()) ::unlink(link.c_str());
   } catch (const std::exception& failure) {
     std::fprintf(stderr, "serial-lcd-emulator: %s\n", failure.what());

@@ -7,6 +7,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <stdexcept>
@@ -57,12 +58,12 @@ void PseudoTerminal::Close() {
   slave_ = master_ = -1;
 }
 
-std::string PseudoTerminal::Read(int wait_ms) {
+std::string PseudoTerminal::Read(int wait_ms, size_t most) {
   if (master_ < 0) return {};
   pollfd ready{master_, POLLIN, 0};
   if (::poll(&ready, 1, wait_ms) <= 0 || !(ready.revents & POLLIN)) return {};
   char buffer[4096];
-  const ssize_t got = ::read(master_, buffer, sizeof buffer);
+  const ssize_t got = ::read(master_, buffer, std::min(most, sizeof buffer));
   return got > 0 ? std::string(buffer, static_cast<size_t>(got)) : std::string();
 }
 

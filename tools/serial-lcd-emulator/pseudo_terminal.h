@@ -17,8 +17,9 @@ class PseudoTerminal {
   // The port's name for the driver.
   const std::string& PortName() const { return port_name_; }
 
-  // Bytes the driver sent, waiting up to `wait_ms` for the first; "" when none came.
-  std::string Read(int wait_ms);
+  // Bytes the driver sent (at most `most`), waiting up to `wait_ms` for the first; "" when none
+  // came.
+  std::string Read(int wait_ms, size_t most = 4096);
   // Everything sent until nothing more comes for `quiet_ms`.
   std::string ReadUntilQuiet(int quiet_ms);
 

@@ -34,8 +34,9 @@ int main(int argc, char** argv) {
   const auto& codes = lcd.CharCodes();
   lcd.WriteAt(0, 0, "Quorvel serial LCD");
   lcd.WriteAt(0, 1, "01234567890123456789");
-  lcd.WriteAt(2, 2, std::string("up ") + static_cast<char>(codes[0]) + " box " +
-                        static_cast<char>(codes[7]));
+  lcd.WriteAt(
+      2, 2,
+      std::string("up ") + static_cast<char>(codes[0]) + " box " + static_cast<char>(codes[7]));
   lcd.WriteAt(15, 3, "clipped here");
   lcd.Done();
   return 0;
