@@ -143,8 +143,12 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "serial-lcd-emulator: cannot write %s\n", state.c_str());
       }
     }
-    // What came in after the last pause.
-    device.Feed(terminal.ReadUntilQuiet(50));
+    // What came in after the last pause, for a moment at most: a sender may never pause.
+    const auto drain_end = Clock::now() + std::chrono::milliseconds(200);
+    for (std::string more = terminal.Read(50); !more.empty() && Clock::now() < drain_end;
+         more = terminal.Read(50)) {
+      device.Feed(more);
+    }
     if (!state.empty()) WriteState(state, report());
     std::fputs(report().c_str(), stdout);
     if (!link.empty()) ::unlink(link.c_str());

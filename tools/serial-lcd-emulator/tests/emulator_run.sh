@@ -1,19 +1,28 @@
 #!/usr/bin/env bash
 # Runs a program against serial-lcd-emulator and checks what the emulated board ended with.
-# Usage: emulator_run.sh EMULATOR EXPECTED|- [--com N] -- PROGRAM [ARGS...]
+# Usage: emulator_run.sh EMULATOR EXPECTED|- [--com N] [--stop-after MS] [--fails-with TEXT]
+#                        -- PROGRAM [ARGS...]
 # "@PORT" in ARGS becomes the board's port: the pseudo-terminal, or with --com N the COM port N
 # that a link in the wine prefix maps onto it (PROGRAM then runs under wine). The run passes when
 # PROGRAM succeeds, the board met no command it does not know, and, unless EXPECTED is "-", its
-# screen, settings and custom characters are EXPECTED's.
+# screen, settings and custom characters are EXPECTED's. With --stop-after the emulator ends MS
+# milliseconds after PROGRAM starts, as a board pulled out does. With --fails-with the run passes
+# when PROGRAM fails and says TEXT on standard error.
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 emulator=$1 expected=$2
 shift 2
-com=
-if [ "${1:-}" = --com ]; then
-  com=$2
+com=''
+stop_after=''
+fails_with=''
+while [ "${1:-}" = --com ] || [ "${1:-}" = --stop-after ] || [ "${1:-}" = --fails-with ]; do
+  case $1 in
+    --com) com=$2 ;;
+    --stop-after) stop_after=$2 ;;
+    --fails-with) fails_with=$2 ;;
+  esac
   shift 2
-fi
+done
 [ "${1:-}" = -- ] && shift
 
 work=$(mktemp -d)
@@ -49,14 +58,26 @@ for arg in "$@"; do
   args+=("$arg")
 done
 
+if [ -n "$stop_after" ]; then
+  (sleep "$(awk "BEGIN { print $stop_after / 1000 }")" && kill -TERM "$emulator_pid") &
+fi
 status=0
-"${runner[@]}" "${args[@]}" || status=$?
-kill -TERM "$emulator_pid"
+"${runner[@]}" "${args[@]}" 2> >(tee "$work/program-err" >&2) || status=$?
+kill -TERM "$emulator_pid" 2>/dev/null || true
 wait "$emulator_pid" || { echo "the emulator failed" >&2; cat "$work/err" >&2; exit 1; }
 emulator_pid=
 echo "--- the board at the end"
 cat "$work/out"
+if [ -n "$fails_with" ]; then
+  [ "$status" -ne 0 ] || { echo "the program did not fail" >&2; exit 1; }
+  grep -qF -- "$fails_with" "$work/program-err" || { echo "not told: $fails_with" >&2; exit 1; }
+  exit 0
+fi
 [ "$status" -eq 0 ] || { echo "the program failed with status $status" >&2; exit 1; }
+if [ -n "$stop_after" ] && ! grep -q "serial_lcd: the port has gone" "$work/program-err"; then
+  echo "the driver did not tell that the board went away" >&2
+  exit 1
+fi
 grep -qx "unknown 0" "$work/state" || { echo "the board met unknown commands" >&2; exit 1; }
 if ! grep -q "^commands [1-9]" "$work/state"; then
   echo "the board received no command" >&2
