@@ -72,9 +72,9 @@ int main(int argc, char** argv) {
       lcd.WriteAt(0, row, text);
     }
   }
-  const auto calls_us =
-      std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start)
-          .count();
+  const auto calls_us = std::chrono::duration_cast<std::chrono::microseconds>(
+                            std::chrono::steady_clock::now() - start)
+                            .count();
   const Board after = Settled(state, before.bytes);
   lcd.Done();
 
@@ -84,8 +84,8 @@ int main(int argc, char** argv) {
   const double least = 20 * 4 + 4 * 4;  // the text, and FE 47 col row for each row
   const double took_ms = static_cast<double>(after.last_us - start_us) / 1000.0 / rounds;
   const long baud = 9600;
-  const double line_ms = static_cast<double>(after.bytes - before.bytes) * 10.0 * 1000.0 / baud /
-                         rounds;
+  const double line_ms =
+      static_cast<double>(after.bytes - before.bytes) * 10.0 * 1000.0 / baud / rounds;
   std::printf("screens                 %d\n", rounds);
   std::printf("bytes a screen          %.1f (least %.0f): %.3f times the least\n", bytes, least,
               bytes / least);
