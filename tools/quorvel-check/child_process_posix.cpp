@@ -70,6 +70,9 @@ struct ChildProcess::State {
   bool reaped = false;
   int status = 0;        // as waitpid gave it, once reaped
   bool holding = false;  // descendants are ended by EndLeftovers, not with the group
+  // Children this process had before the child was started (a shell may give it one, such as
+  // the `tee` of a process substitution): none of them is the driver's to end.
+  std::set<pid_t> earlier_children;
   bool ended_leftovers = false;
 
   // Takes what the child printed so far, without waiting, and passes it on.
@@ -144,6 +147,11 @@ const ChildProcess::Printed& ChildProcess::Output() const {
 void ChildProcess::HoldDescendants() {
   // Orphans of the child's line come back here rather than to the system's first process.
   state_->holding = ::prctl(PR_SET_CHILD_SUBREAPER, 1) == 0;
+  std::vector<pid_t> running;
+  std::vector<pid_t> ended;
+  ChildrenOfThisProcess(running, ended);
+  state_->earlier_children.insert(running.begin(), running.end());
+  state_->earlier_children.insert(ended.begin(), ended.end());
 }
 
 int ChildProcess::EndLeftovers() {
@@ -156,6 +164,8 @@ int ChildProcess::EndLeftovers() {
     std::vector<pid_t> running;
     std::vector<pid_t> ended;
     ChildrenOfThisProcess(running, ended);
+    std::erase_if(running, [this](pid_t pid) { return state_->earlier_children.count(pid) > 0; });
+    std::erase_if(ended, [this](pid_t pid) { return state_->earlier_children.count(pid) > 0; });
     for (pid_t pid : ended) ::waitpid(pid, nullptr, WNOHANG);
     if (running.empty()) break;
     for (pid_t pid : running) {

@@ -125,6 +125,31 @@ TEST(Checker, EndedFromOutsideItLeavesNoChildBehind) {
 
 // Started with its standard error closed, the checker's report is still only the report: what
 // the driver prints cannot take its place.
+// Processes the checker had before its run, as a shell's process substitution gives it, are not
+// the driver's: only what the run started is ended with it.
+TEST(Checker, ProcessesItHadBeforeTheRunAreLeftAlone) {
+  testing::TempDir dir;
+  const std::string pid_file = (dir.Path() / "earlier.pid").string();
+  const std::string report = (dir.Path() / "report.txt").string();
+  // The inner shell starts a process, then becomes the checker: the process is the checker's.
+  const std::string command =
+      "sh -c 'sleep 30 & echo $! >\"$0\"; exec \"$1\" --watch 0 \"$2\" "
+      ">\"$3\"' '" +
+      pid_file + "' '" + Checker() + "' '" + testing::DriverPath("faulty_ok") + "' '" + report +
+      "'";
+  const int status = std::system(command.c_str());
+  long long pid = 0;
+  std::ifstream(pid_file) >> pid;
+  ASSERT_GT(pid, 0);
+  const bool runs = StillRuns(pid);
+  if (runs) EndProcess(pid);
+  EXPECT_TRUE(runs) << "the checker ended a process it had before its run";
+  std::ifstream in(report);
+  const std::string text(std::istreambuf_iterator<char>(in), {});
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << text;
+  EXPECT_EQ(text.find("left running"), std::string::npos) << text;
+}
+
 TEST(Checker, WithoutStandardErrorTheReportStaysItsOwn) {
   int pipe_ends[2];
   ASSERT_EQ(::pipe(pipe_ends), 0);
