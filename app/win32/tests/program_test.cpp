@@ -4,6 +4,8 @@
 // after windows.h
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -263,6 +265,84 @@ TEST(Program, JournalsATypicalRunWithDriversFromAnotherFolder) {
   ::DeleteFileW(journal.c_str());
   ::DeleteFileW(driver.c_str());
   ::RemoveDirectoryW(folder.c_str());
+}
+
+// A click answered by a modal box (the window's "Error while initialization!") never returns
+// to a plain SendMessage: a bounded wait tells it.
+bool Click(HWND button) {
+  DWORD_PTR ignored = 0;
+  return button &&
+         ::SendMessageTimeoutW(button, BM_CLICK, 0, 0, SMTO_NORMAL, kPatience / 2, &ignored) != 0;
+}
+
+// The Windows serial board driver beside the program, driven through the window: chosen in the
+// list, Init on the COM port that QUORVEL_SERIAL_LCD_COM names, Write, Done. The test command
+// runs it with that port mapped onto an emulated board
+// (tools/serial-lcd-emulator/tests/emulator_run.sh), which then compares the board's screen and
+// settings; here, the journal of the calls the window made.
+TEST(Program, DrivesASerialBoardThroughTheWindow) {
+  const char* port = std::getenv("QUORVEL_SERIAL_LCD_COM");
+  if (!port || !*port) GTEST_SKIP() << "no board: QUORVEL_SERIAL_LCD_COM names no COM port";
+  wchar_t temp[MAX_PATH];
+  ::GetTempPathW(MAX_PATH, temp);
+  const std::wstring journal =
+      std::wstring(temp) + L"quorvel-serial-" + std::to_wstring(::GetCurrentProcessId()) + L".log";
+  std::wstring command = L"\"" + ProgramFolder() + L"QuorvelDemo.exe\" --log \"" + journal + L"\"";
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  ASSERT_TRUE(::CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                               nullptr, &startup, &process))
+      << ::GetLastError();
+  const DWORD id = process.dwProcessId;
+  const std::string parameters = std::string("port=") + port + ";baud=19200";
+  bool opened = false;
+  HWND main = WaitForMainWindow(id);
+  HWND dll = main ? Control(main, id, L"dll") : nullptr;
+  const LRESULT item = dll ? ::SendMessageW(dll, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                                            reinterpret_cast<LPARAM>(L"serial_lcd.dll"))
+                           : CB_ERR;
+  if (item != CB_ERR) {
+    ::SendMessageW(dll, CB_SETCURSEL, static_cast<WPARAM>(item), 0);
+    ::SendMessageW(main, WM_COMMAND, MAKEWPARAM(::GetDlgCtrlID(dll), CBN_SELCHANGE),
+                   reinterpret_cast<LPARAM>(dll));
+    const auto set = [&](const wchar_t* name, const std::wstring& text) {
+      ::SendMessageW(Control(main, id, name), WM_SETTEXT, 0,
+                     reinterpret_cast<LPARAM>(text.c_str()));
+    };
+    set(L"eSizex", L"20");
+    set(L"esizey", L"4");
+    set(L"eparams", FromAnsi(parameters));
+    opened = Click(Control(main, id, L"Button1"));
+    if (opened) {
+      set(L"Txt", L"Serial board\r\nfrom the window");
+      Click(Control(main, id, L"Button2"));
+      Click(Control(main, id, L"Button4"));  // Done, which also closes the window
+    } else {
+      ADD_FAILURE() << "Init did not return: the window shows an error";
+    }
+  } else {
+    ADD_FAILURE() << (main ? "serial_lcd.dll is not listed beside the program"
+                           : "no window appeared");
+  }
+  if (!opened || ::WaitForSingleObject(process.hProcess, kPatience) != WAIT_OBJECT_0) {
+    ::TerminateProcess(process.hProcess, 99);
+  }
+  DWORD exit_code = 1;
+  ::GetExitCodeProcess(process.hProcess, &exit_code);
+  EXPECT_EQ(exit_code, 0u);
+  ::CloseHandle(process.hThread);
+  ::CloseHandle(process.hProcess);
+
+  const std::vector<std::string> calls = quorvel::testing::JournalCalls(ToAnsi(journal));
+  const auto has = [&calls](const std::string& call) {
+    return std::find(calls.begin(), calls.end(), call) != calls.end();
+  };
+  EXPECT_TRUE(has("Init(20, 4, \"" + parameters + "\") = 1"));
+  EXPECT_TRUE(has("Write(\"Serial board        \")"));
+  EXPECT_TRUE(has("Write(\"from the window     \")"));
+  EXPECT_FALSE(calls.empty() || calls.back() != "Done()") << ::testing::PrintToString(calls);
+  ::DeleteFileW(journal.c_str());
 }
 
 // A folder of its own holding a copy of the program and what a person put beside it.

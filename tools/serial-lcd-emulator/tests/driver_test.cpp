@@ -2,6 +2,7 @@
 // pseudo-terminal: what the board shows against what the host asked for, and the port's faults.
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -148,6 +149,29 @@ TEST(SerialLcdDriver, InitAgainAfterDoneOpensThePortAgain) {
   bench.lcd.WriteAt(0, 1, "second");
   bench.Pump();
   EXPECT_EQ(bench.device.Screen(), "|                |\n|second          |\n");
+}
+
+// The exclusive mode belongs to the terminal, not to the driver's descriptor: while another
+// descriptor stays open (here the test's own), it outlives Done unless the driver clears it, and
+// then the next Init of a user who is not root finds the port busy. Root opens a port in
+// exclusive mode all the same, so the mode itself is read, which works as root too.
+TEST(SerialLcdDriver, DoneClearsTheExclusiveModeThatAnOpenDescriptorWouldKeep) {
+  Bench bench;
+  const int other = ::open(bench.terminal.PortName().c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+  ASSERT_GE(other, 0);
+  const auto exclusive = [other] {
+    int mode = -1;
+    return ::ioctl(other, TIOCGEXCL, &mode) == 0 ? mode : -1;
+  };
+  EXPECT_EQ(exclusive(), 0);
+  ASSERT_TRUE(bench.lcd.Init());
+  EXPECT_EQ(exclusive(), 1);  // others kept out while the driver has the port
+  bench.lcd.Done();
+  EXPECT_EQ(exclusive(), 0);
+  EXPECT_TRUE(bench.lcd.Init());
+  EXPECT_EQ(exclusive(), 1);
+  bench.lcd.Done();
+  ::close(other);
 }
 
 TEST(SerialLcdDriver, InitFailsWithTheReasonOnStandardError) {

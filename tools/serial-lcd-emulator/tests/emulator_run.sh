@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Runs a program against serial-lcd-emulator and checks what the emulated board ended with.
-# Usage: emulator_run.sh EMULATOR EXPECTED|- [--com N] [--stop-after MS] [--fails-with TEXT]
-#                        -- PROGRAM [ARGS...]
+# Usage: emulator_run.sh EMULATOR EXPECTED|- [--com N [--display]] [--stop-after MS]
+#                        [--fails-with TEXT] -- PROGRAM [ARGS...]
 # "@PORT" in ARGS becomes the board's port: the pseudo-terminal, or with --com N the COM port N
-# that a link in the wine prefix maps onto it (PROGRAM then runs under wine). The run passes when
+# that a link in the wine prefix maps onto it (PROGRAM then runs under wine; with --display in a
+# virtual X server of its own, for a program that shows a window). The run passes when
 # PROGRAM succeeds, the board met no command it does not know, and, unless EXPECTED is "-", its
 # screen, settings and custom characters are EXPECTED's. With --stop-after the emulator ends MS
 # milliseconds after PROGRAM starts, as a board pulled out does. With --fails-with the run passes
@@ -15,13 +16,19 @@ shift 2
 com=''
 stop_after=''
 fails_with=''
-while [ "${1:-}" = --com ] || [ "${1:-}" = --stop-after ] || [ "${1:-}" = --fails-with ]; do
+wine_runner=(wine)
+while [ "${1:-}" = --com ] || [ "${1:-}" = --stop-after ] || [ "${1:-}" = --fails-with ] ||
+  [ "${1:-}" = --display ]; do
   case $1 in
     --com) com=$2 ;;
     --stop-after) stop_after=$2 ;;
     --fails-with) fails_with=$2 ;;
+    --display) wine_runner=("$here/../../../scripts/wine-display.sh") ;;
   esac
-  shift 2
+  case $1 in
+    --display) shift ;;
+    *) shift 2 ;;
+  esac
 done
 [ "${1:-}" = -- ] && shift
 
@@ -48,7 +55,7 @@ if [ -n "$com" ]; then
   # Wine opens COMn through the prefix's dosdevices link, here onto the pseudo-terminal.
   ln -sfn "$(readlink "$work/port")" "$WINEPREFIX/dosdevices/com$com"
   port=COM$com
-  runner=(wine)
+  runner=("${wine_runner[@]}")
 fi
 args=()
 for arg in "$@"; do
