@@ -341,7 +341,7 @@ TEST(Program, DrivesASerialBoardThroughTheWindow) {
   EXPECT_TRUE(has("Init(20, 4, \"" + parameters + "\") = 1"));
   EXPECT_TRUE(has("Write(\"Serial board        \")"));
   EXPECT_TRUE(has("Write(\"from the window     \")"));
-  EXPECT_FALSE(calls.empty() || calls.back() != "Done()") << ::testing::PrintToString(calls);
+  EXPECT_EQ(calls.empty() ? std::string() : calls.back(), "Done()");
   ::DeleteFileW(journal.c_str());
 }
 
