@@ -95,6 +95,21 @@ scripts/wine-display.sh build/kit/win32-host/example_host.exe \
   --driver "$(winepath -w build/kit/win32/virtual_display.dll)" --size 20x2 --count 2 |
   tr -d '\r' | grep -qx "Done"
 
+# A journal recorded on one platform replays, matching, against the other platform's build of the
+# same driver: Linux's under wine and the other way round.
+echo "=== journals across platforms ==="
+journals=build/kit/journals
+rm -rf "$journals" && mkdir -p "$journals"
+build/dev/bin/quorvel-write --driver build/dev/bin/testdrivers/rec_full.dll --size 20x4 \
+  --char 1:4,10,10,21,21,10,10,4 --log "$journals/linux.log" "Hello" $'\x01 W\xF6rld'
+wine build/win32/bin/quorvel-write.exe --driver "$(winepath -w build/win32/bin/testdrivers/rec_full.dll)" \
+  --size 20x4 --char 1:4,10,10,21,21,10,10,4 --log "$(winepath -w "$journals/windows.log")" \
+  "Hello" $'\x01 W\xF6rld'
+build/dev/bin/quorvel-check --watch 0 --replay "$journals/windows.log" \
+  build/dev/bin/testdrivers/rec_full.dll
+wine build/win32/bin/quorvel-check.exe --watch 0 --replay "$(winepath -w "$journals/linux.log")" \
+  "$(winepath -w build/win32/bin/testdrivers/rec_full.dll)"
+
 # A short run of each fuzz target: a smoke test that they build, run and find nothing at once.
 scripts/fuzz.sh 5
 

@@ -2,14 +2,18 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <charconv>
 #include <chrono>
+#include <cstring>
+#include <fstream>
 #include <map>
 #include <string_view>
 
 #include "binary_image.h"
 #include "child_run.h"
 #include "driver_file.h"
+#include "quorvel/app/journal_format.h"
 #include "quorvel/displaydll.h"
 #include "quorvel/entry_points.h"
 #include "verdicts.h"
@@ -131,6 +135,53 @@ double SecondsSince(std::chrono::steady_clock::time_point start) {
 
 }  // namespace
 
+namespace {
+
+// Each journal of --replay made again in a child of its own, a check each; a journal that cannot
+// be read is trouble, before any is made.
+void RunReplays(const Options& options, bool usable, Report& report) {
+  report.replay = true;
+  std::vector<int> recorded_faults;
+  for (const std::string& path : options.replays) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+      report.trouble = "cannot read the journal " + path + ": " + std::strerror(errno);
+      return;
+    }
+    std::string error;
+    const auto journal = app::ReadJournal(in, error);
+    if (!journal) {
+      report.trouble = "cannot replay the journal " + path + ": " + error;
+      return;
+    }
+    // The last call, when it never returned: where the recorded fault was.
+    int fault = 0;
+    for (const app::TJournalEntry& entry : journal->Entries) {
+      if (!entry.IsNote) fault = entry.Returned ? 0 : entry.Line;
+    }
+    recorded_faults.push_back(fault);
+  }
+  for (size_t i = 0; i < options.replays.size(); ++i) {
+    const std::string& path = options.replays[i];
+    if (!usable) {
+      CheckResult skipped{
+          "replay " + path, true, {"not run: the file cannot be a driver here (see file)"}};
+      skipped.skipped = true;
+      report.checks.push_back(skipped);
+      continue;
+    }
+    const auto start = std::chrono::steady_clock::now();
+    const ChildRun run = RunChild(options, path);
+    report.trouble = ChildTrouble(options, run);
+    if (!report.trouble.empty()) return;
+    CheckResult check = JudgeReplay(options, path, recorded_faults[i], run);
+    check.seconds = SecondsSince(start);
+    report.checks.push_back(check);
+  }
+}
+
+}  // namespace
+
 Report RunChecks(const Options& options) {
   Report report;
   report.driver = options.driver;
@@ -143,7 +194,9 @@ Report RunChecks(const Options& options) {
   report.checks.push_back(verdict.check);
   report.trouble = verdict.trouble;
   if (!verdict.trouble.empty()) return report;
-  if (!verdict.usable) {
+  if (!options.replays.empty()) {
+    RunReplays(options, verdict.usable && verdict.check.passed, report);
+  } else if (!verdict.usable) {
     JudgeNothingRead(report);
   } else if (options.inspect_only || !verdict.check.passed) {
     JudgeWithoutRun(options, facts, report);

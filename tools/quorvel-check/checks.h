@@ -48,6 +48,7 @@ struct Report {
   std::vector<CheckResult> checks;
   std::vector<SlowCall> slowest;  // the slowest driver calls of the contract run, slowest first
   std::string trouble;  // why the checks could not be made at all (the file cannot be read)
+  bool replay = false;  // the checks are replays of journals (--replay), not the contract's
   bool Passed() const;
 };
 

@@ -61,6 +61,24 @@ std::string FpChange(const std::string& what, unsigned x87_before, unsigned x87_
   return "fpchange " + std::to_string(x87_before) + "," + std::to_string(x87_after) + "," +
          std::to_string(mxcsr_before) + "," + std::to_string(mxcsr_after) + " " + what;
 }
+std::string ReplayLine(int line) {
+  return "line " + std::to_string(line);
+}
+std::string Replayed(int calls, int compared, int matched) {
+  return "replayed " + std::to_string(calls) + " " + std::to_string(compared) + " " +
+         std::to_string(matched);
+}
+// Texts in these lines are the replay's own words, a call's text among them: quoted as the
+// drivers log texts, so that no byte of a driver's result breaks the line.
+std::string Differs(int line, const std::string& text) {
+  return "differs " + std::to_string(line) + " " + LoggedText(text.c_str());
+}
+std::string Unmade(const std::string& text) {
+  return "unmade " + LoggedText(text.c_str());
+}
+std::string Unfinished(int line, bool returned) {
+  return "unfinished " + std::to_string(line) + (returned ? " 1" : " 0");
+}
 std::string Quiet(int milliseconds) {
   return "quiet " + std::to_string(milliseconds);
 }
@@ -74,6 +92,11 @@ std::string Exit() {
 }  // namespace protocol
 
 namespace {
+
+// A text between quotes, as LoggedText writes one.
+bool IsQuoted(std::string_view text) {
+  return text.size() >= 2 && text.front() == '"' && text.back() == '"';
+}
 
 // A whole decimal number, or nothing.
 template <typename Number>
@@ -110,8 +133,8 @@ bool Take(const std::string& line, Transcript& t) {
     if (space == std::string_view::npos || (second != "0" && second != "1")) return false;
     t.slots["DISPLAYDLL_" + std::string(first)] = second == "1";
   } else if (kind == "text") {
-    const bool quoted = second.size() >= 2 && second.front() == '"' && second.back() == '"';
-    if (space == std::string_view::npos || (!quoted && second != "missing" && second != "null")) {
+    if (space == std::string_view::npos ||
+        (!IsQuoted(second) && second != "missing" && second != "null")) {
       return false;
     }
     t.texts.emplace_back(first, second);
@@ -166,6 +189,34 @@ bool Take(const std::string& line, Transcript& t) {
     if (second.empty()) return false;
     change.what = std::string(second);
     t.fp_changes.push_back(change);
+  } else if (kind == "line") {
+    const auto number = NumberIn<int>(rest);
+    if (!number || *number < 1) return false;
+    t.replay_line = *number;
+  } else if (kind == "replayed") {
+    const size_t split = second.find(' ');
+    const auto calls = NumberIn<int>(first);
+    const auto compared = NumberIn<int>(second.substr(0, split));
+    const auto matched =
+        split == std::string_view::npos ? std::nullopt : NumberIn<int>(second.substr(split + 1));
+    if (!calls || !compared || !matched) return false;
+    t.replayed = true;
+    t.replayed_calls = *calls;
+    t.replay_compared = *compared;
+    t.replay_matched = *matched;
+  } else if (kind == "differs") {
+    const auto number = NumberIn<int>(first);
+    if (!number || !IsQuoted(second)) return false;
+    t.difference_line = *number;
+    t.difference = Unescaped(std::string(second.substr(1, second.size() - 2)));
+  } else if (kind == "unmade") {
+    if (!IsQuoted(rest)) return false;
+    t.unmade = Unescaped(std::string(rest.substr(1, rest.size() - 2)));
+  } else if (kind == "unfinished") {
+    const auto number = NumberIn<int>(first);
+    if (!number || (second != "0" && second != "1")) return false;
+    t.unfinished_line = *number;
+    t.unfinished_returned = second == "1";
   } else if (kind == "quiet") {
     const auto ms = NumberIn<int>(rest);
     if (!ms) return false;

@@ -15,6 +15,10 @@
 // that first wrote beside its one-byte success flag (bytes from the flag on, bytes before it);
 // "fpchange <x87 before>,<x87 after>,<MXCSR before>,<MXCSR after> <Call>|loading" after the
 // first call of an entry point (or the loading) that changed the floating-point control state;
+// In a replay (--replay), instead of the contract's calls: "line <n>" before the journal's call on
+// line n is made; then "replayed <calls> <compared> <matched>", "differs <line> <text>" for the
+// first result that differs, "unmade <text>" for a call that could not be made, "unfinished
+// <line> 0|1" when the journal's last call never returned there (and whether it returned now).
 // "quiet <ms>" before the child waits that long for a driver's thread to crash; "thread <ms> <ms>"
 // for a crash in a thread other than the child's own (see EndOnADriversCrash); "end" when the run
 // is complete; "exit" when the process begins to exit before that (the driver called exit). After
@@ -55,6 +59,11 @@ std::string FlagFault(int through, int before);
 // `what` is the call as announced, or "loading" for the library's start-up code.
 std::string FpChange(const std::string& what, unsigned x87_before, unsigned x87_after,
                      unsigned mxcsr_before, unsigned mxcsr_after);
+std::string ReplayLine(int line);
+std::string Replayed(int calls, int compared, int matched);
+std::string Differs(int line, const std::string& text);
+std::string Unmade(const std::string& text);
+std::string Unfinished(int line, bool returned);
 std::string Quiet(int milliseconds);
 std::string End();
 std::string Exit();
@@ -86,8 +95,17 @@ struct Transcript {
   std::vector<FpChange> fp_changes;
   std::map<int, std::string> calls;
   std::vector<SlowCall> timings;
-  int open_call = 0;            // announced and not finished
-  std::string reading;          // the text entry point whose returned text was being read, if any
+  int open_call = 0;    // announced and not finished
+  std::string reading;  // the text entry point whose returned text was being read, if any
+  // A replay's account (see the "line" and "replayed" lines).
+  int replay_line = 0;  // the journal's line whose call was made last
+  bool replayed = false;
+  int replayed_calls = 0, replay_compared = 0, replay_matched = 0;
+  int difference_line = 0;
+  std::string difference;
+  std::string unmade;
+  int unfinished_line = 0;
+  bool unfinished_returned = false;
   int quiet_ms = 0;             // how long the child watched after its last call, once it said so
   bool thread_crashed = false;  // a thread other than the child's own crashed
   long long thread_after_return_ms = -1;  // that long after a call last returned

@@ -27,7 +27,7 @@ std::string Resolved(const std::string& path) {
 
 }  // namespace
 
-ChildRun RunChild(const Options& options) {
+ChildRun RunChild(const Options& options, const std::string& journal) {
   ChildRun run;
   // Everything that runs driver code runs in a child: this tool's own program, started again.
   ChildProcess child;
@@ -38,6 +38,10 @@ ChildRun RunChild(const Options& options) {
   if (!options.default_parameters) {
     arguments.push_back("--params");
     arguments.push_back(options.parameters);
+  }
+  if (!journal.empty()) {
+    arguments.push_back("--replay");
+    arguments.push_back(Resolved(journal));
   }
   // Whatever the driver starts ends with the run, however it detached.
   child.HoldDescendants();

@@ -43,7 +43,8 @@ int StartLimit(const Options& options);
 int HostReadLimit(const Options& options);
 
 // Starts this tool's own program (options.program) as the child that runs the driver, reads its
-// lines up to "end" and waits for it to end, ending it where it hangs or writes nonsense.
-ChildRun RunChild(const Options& options);
+// lines up to "end" and waits for it to end, ending it where it hangs or writes nonsense. With a
+// `journal`, the child makes its calls (see --replay) instead of the contract run.
+ChildRun RunChild(const Options& options, const std::string& journal = {});
 
 }  // namespace quorvel::check

@@ -4,11 +4,13 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 #include <thread>
 
 #include "child_process.h"
 #include "child_protocol.h"
+#include "quorvel/app/journal_replay.h"
 #include "quorvel/call_text.h"
 #include "quorvel/platform.h"
 #include "quorvel/quorvel.h"
@@ -107,6 +109,55 @@ void SayFlagFault(const TQuorvel& lcd) {
   Say(protocol::FlagFault(fault->Through, fault->Before));
 }
 
+// Entry points that did not remove their arguments (32-bit Windows: the contract is stdcall).
+void SayStackFaults(const TQuorvel& lcd) {
+  for (size_t slot = 0; slot < lcd.StackFaults().size(); ++slot) {
+    if (lcd.StackFaults()[slot] != 0) {
+      Say(protocol::StackFault(EntryPointNames[slot], lcd.StackFaults()[slot]));
+    }
+  }
+}
+
+// A thread the driver started may still crash after its calls have returned: the process is
+// watched a while longer before the run is complete.
+int WatchAndFinish(const Options& options) {
+  Say(protocol::Quiet(options.watch_ms));
+  std::this_thread::sleep_for(std::chrono::milliseconds(options.watch_ms));
+  Finish();
+  return 0;
+}
+
+// A journal's calls instead of the contract's: each announced with its line first, the last one
+// made even where it never returned when recorded (a fault here is reported, not suffered).
+int Replay(TQuorvel& lcd, const Options& options) {
+  std::ifstream in(options.replays.front(), std::ios::binary);
+  std::string error;
+  const auto journal = app::ReadJournal(in, error);
+  if (!journal) {
+    // The parent read it first: only a file changed since can come here.
+    Say(protocol::Unmade(options.replays.front() + ": " + error));
+    Say(protocol::Replayed(0, 0, 0));
+    return WatchAndFinish(options);
+  }
+  app::TReplayOptions replay;
+  replay.MakeUnfinished = true;
+  replay.BeforeCall = [](const app::TJournalEntry& entry) {
+    Say(protocol::ReplayLine(entry.Line));
+  };
+  const app::TReplayOutcome outcome = app::ReplayJournal(lcd, *journal, replay);
+  SayFlagFault(lcd);
+  Say(protocol::Replayed(outcome.Calls, outcome.Compared, outcome.Matched));
+  if (!outcome.Difference.empty()) {
+    Say(protocol::Differs(outcome.DifferenceLine, outcome.Difference));
+  }
+  if (!outcome.Unmade.empty()) Say(protocol::Unmade(outcome.Unmade));
+  if (outcome.UnfinishedLine != 0) {
+    Say(protocol::Unfinished(outcome.UnfinishedLine, outcome.UnfinishedReturned));
+  }
+  SayStackFaults(lcd);
+  return WatchAndFinish(options);
+}
+
 }  // namespace
 
 int RunContract(const Options& options) {
@@ -154,6 +205,7 @@ int RunContract(const Options& options) {
     Finish();
     return 0;
   }
+  if (!options.replays.empty()) return Replay(lcd, options);
 
   // The three texts, read straight from the driver: null and empty are not the same there.
   const TEntryPoints& slots = lcd.EntryPoints();
@@ -230,18 +282,8 @@ int RunContract(const Options& options) {
   SayFlagFault(lcd);
   Say(protocol::Reinit(again));
   if (again) lcd.Done();
-  // Entry points that did not remove their arguments (32-bit Windows: the contract is stdcall).
-  for (size_t slot = 0; slot < lcd.StackFaults().size(); ++slot) {
-    if (lcd.StackFaults()[slot] != 0) {
-      Say(protocol::StackFault(EntryPointNames[slot], lcd.StackFaults()[slot]));
-    }
-  }
-  // A thread the driver started may still crash after its calls have returned: the process is
-  // watched a while longer before the run is complete.
-  Say(protocol::Quiet(options.watch_ms));
-  std::this_thread::sleep_for(std::chrono::milliseconds(options.watch_ms));
-  Finish();
-  return 0;
+  SayStackFaults(lcd);
+  return WatchAndFinish(options);
 }
 
 }  // namespace quorvel::check

@@ -17,6 +17,10 @@ constexpr const char kUsage[] =
     "  --watch MS           how long the run watches after its last call for a crash in a\n"
     "                       thread of the driver (default 1500)\n"
     "  --inspect            only look at the file and its exports; call nothing in it\n"
+    "  --replay JOURNAL     make a journal's calls (QuorvelDemo --log) again instead of the\n"
+    "                       contract run, comparing the results it recorded; may be repeated\n"
+    "  --expect-fault       each journal ends in a call that never returned: the same fault\n"
+    "                       must happen there again\n"
     "  --junit FILE         also write a JUnit XML report (one test case per check)\n"
     "  --json               print the report as JSON instead of text\n"
     "  --help, --version\n"
@@ -89,6 +93,11 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
         return trouble("--watch wants 0..600000 ms");
       }
       options.watch_ms = static_cast<int>(ms);
+    } else if (arg == "--replay") {
+      if (!value(text)) return trouble("--replay wants a journal file");
+      options.replays.push_back(text);
+    } else if (arg == "--expect-fault") {
+      options.expect_fault = true;
     } else if (arg == "--inspect") {
       options.inspect_only = true;
     } else if (arg == "--junit") {
@@ -108,6 +117,12 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     }
   }
   if (options.driver.empty()) return trouble("no driver given (see --help)");
+  if (!options.replays.empty() && options.inspect_only) {
+    return trouble("--inspect calls nothing in the driver and --replay makes calls: give one");
+  }
+  if (options.expect_fault && options.replays.empty()) {
+    return trouble("--expect-fault is for --replay: a journal that ends in a fault");
+  }
   if (contract_run) line.action = CommandLine::Action::ContractRun;
   return line;
 }

@@ -16,6 +16,11 @@ struct Options {
   int timeout_ms = 2000;           // for any one driver call
   int watch_ms = 1500;             // after the last call, for a crash in a thread of the driver
   bool inspect_only = false;
+  // Journals whose calls to make again against the driver instead of the contract run, each
+  // its own check (the child is given one at a time); and whether each ends in a recorded fault
+  // that must happen again.
+  std::vector<std::string> replays;
+  bool expect_fault = false;
   std::string junit;  // a file for the JUnit report, if any
   bool json = false;
   std::string program;  // this tool's own path, to start the child with

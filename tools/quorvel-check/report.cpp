@@ -37,6 +37,10 @@ std::string Names(const Report& report, bool skipped) {
 
 // What the summary can say: with a check skipped and none failed, only what was checked.
 std::string Verdict(const Report& report, const Counts& counts) {
+  if (report.replay) {
+    return counts.failed ? "the driver does not do what the journals recorded"
+                         : "the driver does what the journals recorded";
+  }
   if (counts.failed) return "the driver does not meet the contract";
   if (!counts.skipped) return "the driver meets the contract";
   return "no fault in what was checked (" + Names(report, false) +

@@ -532,24 +532,25 @@ void JudgeNothingRead(Report& report) {
   }
 }
 
+std::string ChildTrouble(const Options& options, const ChildRun& run) {
+  const Transcript& t = run.transcript;
+  if (!run.started) {
+    return "could not start its own child process " + options.program + ": " + run.start_error;
+  }
+  if (t.hello) return {};
+  // Nothing of the driver ran yet: the tool failed to run itself as its own child.
+  return "could not run its own child process " + options.program + ": " +
+         (!t.garbled.empty() ? "it wrote \"" + Ellipsized(t.garbled) + "\""
+          : run.hang != Hang::None
+              ? "it gave no sign of life within " + std::to_string(StartLimit(options)) + " ms"
+              : "the process " + run.ending.how + " before it began");
+}
+
 void JudgeRun(const Options& options, const ImageFacts& facts, const ChildRun& run,
               Report& report) {
   const Transcript& t = run.transcript;
-  if (!run.started) {
-    report.trouble =
-        "could not start its own child process " + options.program + ": " + run.start_error;
-    return;
-  }
-  if (!t.hello) {
-    // Nothing of the driver ran yet: the tool failed to run itself as its own child.
-    report.trouble =
-        "could not run its own child process " + options.program + ": " +
-        (!t.garbled.empty() ? "it wrote \"" + Ellipsized(t.garbled) + "\""
-         : run.hang != Hang::None
-             ? "it gave no sign of life within " + std::to_string(StartLimit(options)) + " ms"
-             : "the process " + run.ending.how + " before it began");
-    return;
-  }
+  report.trouble = ChildTrouble(options, run);
+  if (!report.trouble.empty()) return;
   const CheckResult entry_points = CheckEntryPoints(t.slots, facts);
   CheckResult loading = JudgeLoading(run, entry_points.fix);
   if (!t.loaded && t.load_message.rfind("Wrong dll file", 0) == 0 && !entry_points.passed) {
@@ -569,6 +570,71 @@ void JudgeRun(const Options& options, const ImageFacts& facts, const ChildRun& r
   report.checks.push_back(JudgeContractRun(options, run));
   ShowPrinted(run, report);
   report.slowest = Slowest(t);
+}
+
+CheckResult JudgeReplay(const Options& options, const std::string& journal, int recorded_fault,
+                        const ChildRun& run) {
+  const Transcript& t = run.transcript;
+  CheckResult result{"replay " + journal, true, {}, {}};
+  const std::string fault_line = "line " + std::to_string(recorded_fault);
+  if (JudgeBrokenRun(options, run, result)) {
+    // Where the journal has the call it broke in: its line.
+    const bool in_a_call = !UnderWay(t).empty();
+    if (in_a_call && t.replay_line > 0) {
+      result.failure = "line " + std::to_string(t.replay_line) + ": " + result.failure;
+      result.details.front() = result.failure;
+    }
+    if (options.expect_fault && in_a_call && recorded_fault != 0 &&
+        t.replay_line == recorded_fault) {
+      // The fault the journal recorded, again where it was: what was expected.
+      result.passed = true;
+      result.details = {"the fault recorded at " + fault_line +
+                        " happens again: " + result.failure.substr(result.failure.find(": ") + 2)};
+      result.failure.clear();
+      result.fix.clear();
+    }
+  } else if (!t.loaded) {
+    const CheckResult loading = JudgeLoading(run, "see quorvel-check without --replay");
+    Fail(result, "the driver could not be bound: " + loading.details.front(), loading.fix);
+  } else if (!t.replayed) {
+    Fail(result, "the replay did not run", "see quorvel-check without --replay");
+  } else {
+    result.details.push_back(std::to_string(t.replayed_calls) +
+                             (t.replayed_calls == 1 ? " call" : " calls") + " replayed; " +
+                             std::to_string(t.replay_matched) + " of " +
+                             std::to_string(t.replay_compared) + " recorded results given again");
+    if (!t.difference.empty()) {
+      Fail(result, t.difference,
+           "the driver now gives another result than when the journal was recorded: mend it, "
+           "or record the journal again if the change is meant");
+    }
+    if (!t.unmade.empty()) {
+      Fail(result, t.unmade,
+           "replay a journal recorded with this driver, or export the entry point again");
+    }
+    if (options.expect_fault && recorded_fault == 0) {
+      Fail(result,
+           "the journal records no fault: its last call returned (--expect-fault expects one "
+           "that never returned)",
+           "leave out --expect-fault for this journal");
+    } else if (recorded_fault != 0 && t.unfinished_returned) {
+      const std::string told = "the call at " + fault_line +
+                               ", which never returned when the journal was recorded, returned "
+                               "this time: the fault no longer happens";
+      if (options.expect_fault) {
+        Fail(result, told,
+             "if the fault is mended, record the journal again or leave out --expect-fault");
+      } else {
+        result.details.push_back(told);
+      }
+    }
+    JudgeFlag(t, result);
+    JudgeFp(t, result);
+    JudgeStack(t, result);
+  }
+  JudgeExit(options, run, result);
+  JudgeLeftovers(run, result);
+  return result;
 }
 
 }  // namespace quorvel::check

@@ -39,4 +39,14 @@ void JudgeNothingRead(Report& report);
 // checks and the slowest calls, or the trouble when the tool could not run its own child.
 void JudgeRun(const Options& options, const ImageFacts& facts, const ChildRun& run, Report& report);
 
+// Why the tool could not run its own child at all (the child never began), or empty.
+std::string ChildTrouble(const Options& options, const ChildRun& run);
+
+// A replay of the journal `journal` (its path, as given) from the child's run: one check, named
+// after the journal, with the first difference, a fault with the journal's line, or how many
+// calls were made and matched. `recorded_fault` is the line of the journal's last call when it
+// never returned when recorded (0 otherwise).
+CheckResult JudgeReplay(const Options& options, const std::string& journal, int recorded_fault,
+                        const ChildRun& run);
+
 }  // namespace quorvel::check

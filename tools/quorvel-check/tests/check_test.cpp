@@ -267,6 +267,101 @@ TEST(Checker, TheVirtualDisplayMeetsTheContract) {
   EXPECT_NE(outcome.output.find("5 passed, 0 failed"), std::string::npos) << outcome.output;
 }
 
+// Journals made again against real drivers: the same results, the first difference at its line,
+// a recorded fault found again or gone.
+struct ReplayRow {
+  const char* what;
+  const char* journal;  // after the format's header
+  const char* fixture;
+  bool expect_fault;
+  int status;
+  const char* found;  // a phrase of the replay's check
+};
+
+constexpr const char kRecorded[] =
+    "# driver elsewhere/rec_full.dll\n"
+    "DriverName() = \"Recorder rec_full\"  1.0 \u00b5s\n"
+    "Usage() = \"Any text; it is only recorded\"  1.0 \u00b5s\n"
+    "DefaultParameters() = \"rec:1\"  1.0 \u00b5s\n"
+    "Init(20, 4, \"rec:1\") = 1  1.0 ms\n"
+    "SetContrast(7)  1.0 \u00b5s\n"
+    "CustomCharIndex(3) = 203  1.0 \u00b5s\n"
+    "SetPosition(1, 1)  1.0 \u00b5s\n"
+    "Write(\"Hello\\xCB\")  1.0 \u00b5s\n"
+    "Done()  1.0 \u00b5s\n";
+constexpr const char kCodes[] =
+    "Init(16, 2, \"\") = 1  1.0 ms\nCustomCharIndex(3) = 203  1.0 \u00b5s\n";
+constexpr const char kCrashedInInit[] =
+    "DriverName() = \"Faulty driver\"  1.0 \u00b5s\nInit(16, 2, \"\")";
+
+class ReplayedJournals : public ::testing::TestWithParam<ReplayRow> {};
+
+TEST_P(ReplayedJournals, AreToldByTheirLines) {
+  const ReplayRow& row = GetParam();
+  TempDir dir;
+  const std::string journal =
+      NativeName(dir.WriteFile("run.log", std::string("# quorvel journal 1\n") + row.journal));
+  std::vector<std::string> arguments = {"--timeout", "1000", "--replay", journal,
+                                        DriverPath(row.fixture)};
+  if (row.expect_fault) arguments.insert(arguments.begin(), "--expect-fault");
+  const Outcome outcome = RunChecker(arguments);
+  SCOPED_TRACE(outcome.output);
+  EXPECT_EQ(outcome.status, row.status);
+  const std::string block = CheckBlock(outcome.output, "replay " + journal);
+  EXPECT_EQ(block.rfind(row.status == 0 ? "[pass] replay" : "[FAIL] replay", 0), 0u);
+  EXPECT_NE(block.find(row.found), std::string::npos);
+  EXPECT_EQ(outcome.output.find("contract run"), std::string::npos)
+      << "a replay is no contract run";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, ReplayedJournals,
+    ::testing::Values(
+        ReplayRow{"Matching", kRecorded, "rec_full", false, 0,
+                  "9 calls replayed; 5 of 5 recorded results given again"},
+        ReplayRow{"ChangedName", kRecorded, "rec_own_codes", false, 1,
+                  "line 3: DriverName() = \"Recorder rec_own_codes\", the journal has "
+                  "\"Recorder rec_full\""},
+        ReplayRow{"ChangedCode", kCodes, "rec_own_codes", false, 1,
+                  "line 3: CustomCharIndex(3) = 2, the journal has 203"},
+        ReplayRow{"CrashFoundAgain", kCrashedInInit, "faulty_crash_init", true, 0,
+                  "the fault recorded at line 3 happens again: crashed in Init(16, 2, \"\")"},
+        ReplayRow{"CrashNotExpected", kCrashedInInit, "faulty_crash_init", false, 1,
+                  "line 3: crashed in Init(16, 2, \"\")"},
+        ReplayRow{"CrashGone", kCrashedInInit, "faulty_ok", true, 1,
+                  "the call at line 3, which never returned when the journal was recorded, "
+                  "returned this time"},
+        ReplayRow{"HangAtItsLine", "Init(16, 2, \"\") = 1  1.0 ms\nWrite(\"A\")  1.0 \u00b5s\n",
+                  "faulty_hang_write", false, 1, "line 3: hung in Write(\"A\")"}),
+    [](const auto& test) { return std::string(test.param.what); });
+
+// Each journal is a check of its own, a JUnit test case each; a journal that cannot be read is
+// trouble before any driver code runs.
+TEST(Checker, EachJournalIsATestCaseAndABadOneIsTrouble) {
+  TempDir dir;
+  const std::string good =
+      NativeName(dir.WriteFile("good.log", std::string("# quorvel journal 1\n") + kCodes));
+  const std::string bad =
+      NativeName(dir.WriteFile("bad.log", "# quorvel journal 1\nWrite(A)  1.0 ms\n"));
+  const std::string junit = (dir.Path() / "report.xml").string();
+  const Outcome outcome =
+      RunChecker({"--junit", junit, "--replay", good, "--replay", good, DriverPath("rec_full")});
+  EXPECT_EQ(outcome.status, 0) << outcome.output;
+  std::ifstream file(junit, std::ios::binary);
+  const std::string xml(std::istreambuf_iterator<char>(file), {});
+  size_t cases = 0;
+  for (size_t at = xml.find("<testcase "); at != std::string::npos;
+       at = xml.find("<testcase ", at + 1)) {
+    ++cases;
+  }
+  EXPECT_EQ(cases, 3u) << xml;  // the file, then each journal
+  EXPECT_NE(xml.find("name=\"replay " + good + "\""), std::string::npos) << xml;
+
+  const Outcome trouble = RunChecker({"--replay", good, "--replay", bad, DriverPath("rec_full")});
+  EXPECT_EQ(trouble.status, 2);
+  EXPECT_TRUE(trouble.output.empty()) << trouble.output;
+}
+
 // The watch after the last call is as long as asked, and the report says how long it was.
 TEST(Checker, TheWatchAfterTheLastCallIsStated) {
   for (const char* watch : {"0", "300"}) {

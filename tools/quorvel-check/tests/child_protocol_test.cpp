@@ -28,6 +28,11 @@ TEST(ChildProtocol, EveryLineTheChildWritesIsReadBack) {
       protocol::StackFault("DISPLAYDLL_SetPosition", -4),
       protocol::FlagFault(4, 2),
       protocol::FpChange("SetContrast(128)", 895, 2943, 8064, 24448),
+      protocol::ReplayLine(14),
+      protocol::Replayed(20, 12, 11),
+      protocol::Differs(14, "CustomCharIndex(3) = 130, the journal has \"a\nb\""),
+      protocol::Unmade("line 15: SetFan() cannot be made"),
+      protocol::Unfinished(16, true),
       protocol::Call(8, "Done()"),
       protocol::Quiet(1500),
       "thread 12 -1",
@@ -63,6 +68,16 @@ TEST(ChildProtocol, EveryLineTheChildWritesIsReadBack) {
   EXPECT_EQ(t.fp_changes[0].x87_after, 2943u);
   EXPECT_EQ(t.fp_changes[0].mxcsr_before, 8064u);
   EXPECT_EQ(t.fp_changes[0].mxcsr_after, 24448u);
+  EXPECT_EQ(t.replay_line, 14);
+  EXPECT_TRUE(t.replayed);
+  EXPECT_EQ(t.replayed_calls, 20);
+  EXPECT_EQ(t.replay_compared, 12);
+  EXPECT_EQ(t.replay_matched, 11);
+  EXPECT_EQ(t.difference_line, 14);
+  EXPECT_EQ(t.difference, "CustomCharIndex(3) = 130, the journal has \"a\nb\"");
+  EXPECT_EQ(t.unmade, "line 15: SetFan() cannot be made");
+  EXPECT_EQ(t.unfinished_line, 16);
+  EXPECT_TRUE(t.unfinished_returned);
   EXPECT_EQ(t.open_call, 8);  // announced and not done
   EXPECT_EQ(t.calls.at(8), "Done()");
   EXPECT_EQ(t.quiet_ms, 1500);
@@ -106,7 +121,9 @@ INSTANTIATE_TEST_SUITE_P(
                       "quiet soon", "thread 5", "thread x 5", "thread 5 5 5", "exit 0",
                       "flagfault 4", "flagfault 0 0", "flagfault 4 -1", "flagfault four 0",
                       "fpchange 1,2,3,4", "fpchange 1,2,3 Init()", "fpchange 1,2,3,4,5 Init()",
-                      "fpchange 1,,3,4 Init()", "fpchange 0x37F,2,3,4 Init()"));
+                      "fpchange 1,,3,4 Init()", "fpchange 0x37F,2,3,4 Init()", "line", "line 0",
+                      "line x", "replayed 1 2", "replayed 1 2 x", "differs 3 bare",
+                      "differs x \"a\"", "unmade bare", "unfinished 4", "unfinished 4 2"));
 
 TEST(ChildProtocol, NothingCountsBeforeHello) {
   Transcript t;

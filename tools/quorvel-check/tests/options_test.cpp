@@ -32,6 +32,16 @@ TEST(CommandLine, EveryOptionReachesItsField) {
   EXPECT_TRUE(o.json);
 }
 
+// Journals to replay come in the order given, each its own.
+TEST(CommandLine, JournalsToReplay) {
+  const CommandLine line =
+      ParseCommandLine({"--replay", "a.log", "d.so", "--replay", "b.log", "--expect-fault"});
+  ASSERT_EQ(line.action, Action::Check) << line.error;
+  EXPECT_EQ(line.options.replays, (std::vector<std::string>{"a.log", "b.log"}));
+  EXPECT_TRUE(line.options.expect_fault);
+  EXPECT_TRUE(ParseCommandLine({"d.so"}).options.replays.empty());
+}
+
 TEST(CommandLine, DefaultsWithADriverAlone) {
   const CommandLine line = ParseCommandLine({"-"});  // "-" is a name, not an option
   ASSERT_EQ(line.action, Action::Check);
@@ -105,7 +115,12 @@ INSTANTIATE_TEST_SUITE_P(
         Mistake({"--watch", "", "d.so"}, kWatch), Mistake({"--watch", "1.5", "d.so"}, kWatch),
         LineCase{{"--watch", "600000", "d.so"}, Action::Check, ""},
         Mistake({"d.so", "--junit"}, "--junit wants a file name"),
-        Mistake({"d.so", "--channel"}, "--channel wants the channel's ID")));
+        Mistake({"d.so", "--channel"}, "--channel wants the channel's ID"),
+        Mistake({"d.so", "--replay"}, "--replay wants a journal file"),
+        Mistake({"--replay", "a.log", "--inspect", "d.so"},
+                "--inspect calls nothing in the driver and --replay makes calls: give one"),
+        Mistake({"--expect-fault", "d.so"},
+                "--expect-fault is for --replay: a journal that ends in a fault")));
 
 }  // namespace
 }  // namespace quorvel::check

@@ -798,5 +798,117 @@ TEST(Reports, KeepUtf8AndReadOtherBytesAsLatin1) {
       << JunitReport(report, 0);
 }
 
+// A replay's verdict, from the child's lines: the journal's own line where it broke, a recorded
+// fault found again or gone, and the first difference.
+struct ReplayCase {
+  const char* what;
+  Lines lines;
+  Hang hang;
+  ChildProcess::Ending ending;
+  bool expect_fault;
+  int recorded_fault;  // the journal's line that never returned when recorded; 0: none
+  bool passed;
+  const char* found;  // the first line of what it found
+};
+
+// The lines of a driver bound for a replay, before its first journal line.
+Lines ReplayBound() {
+  return {"hello",
+          "load ok",
+          "slot Init 1",
+          "slot Write 1",
+          "slot SetPosition 1",
+          "call 1 DriverName()",
+          "done 1 12",
+          "read DriverName"};
+}
+
+const ReplayCase kReplays[] = {
+    {"AllGivenAgain",
+     With(ReplayBound(),
+          {"line 3", "call 2 Init(16, 2, \"\")", "done 2 30", "replayed 1 1 1", "quiet 0", "end"}),
+     Hang::None, kExitedCleanly, false, 0, true,
+     "1 call replayed; 1 of 1 recorded results given again"},
+    {"FirstDifference",
+     With(ReplayBound(),
+          {"replayed 9 4 3", "differs 7 \"CustomCharIndex(3) = 130, the journal has 131\"",
+           "quiet 0", "end"}),
+     Hang::None, kExitedCleanly, false, 0, false,
+     "9 calls replayed; 3 of 4 recorded results given again"},
+    {"CrashAtItsLine", With(ReplayBound(), {"line 12", "call 5 Write(\"A\")"}), Hang::None,
+     kSegfault, false, 0, false,
+     "line 12: crashed in Write(\"A\") (call 5): the process killed by signal 11"},
+    {"HangAtItsLine", With(ReplayBound(), {"line 12", "call 5 Write(\"A\")"}), Hang::InRun,
+     kSegfault, false, 0, false, "line 12: hung in Write(\"A\")"},
+    {"RecordedFaultAgain", With(ReplayBound(), {"line 12", "call 5 Init(16, 2, \"\")"}), Hang::None,
+     kSegfault, true, 12, true,
+     "the fault recorded at line 12 happens again: crashed in Init(16, 2, \"\") (call 5)"},
+    {"AFaultElsewhereIsNoRecordedOne", With(ReplayBound(), {"line 9", "call 5 Init(16, 2, \"\")"}),
+     Hang::None, kSegfault, true, 12, false, "line 9: crashed in Init"},
+    {"RecordedFaultGone",
+     With(ReplayBound(), {"line 12", "replayed 2 1 1", "unfinished 12 1", "quiet 0", "end"}),
+     Hang::None, kExitedCleanly, true, 12, false,
+     "2 calls replayed; 1 of 1 recorded results given again"},
+    {"RecordedFaultGoneIsToldWithoutExpecting",
+     With(ReplayBound(), {"line 12", "replayed 2 1 1", "unfinished 12 1", "quiet 0", "end"}),
+     Hang::None, kExitedCleanly, false, 12, true, "2 calls replayed"},
+    {"NoFaultToExpect", With(ReplayBound(), {"replayed 2 1 1", "quiet 0", "end"}), Hang::None,
+     kExitedCleanly, true, 0, false, "2 calls replayed"},
+    {"NotBound",
+     {"hello", "load fail Could not load dll \"d.so\"\tno such file", "end"},
+     Hang::None,
+     kExitedCleanly,
+     false,
+     0,
+     false,
+     "the driver could not be bound: Could not load dll \"d.so\""},
+};
+
+class Replays : public ::testing::TestWithParam<ReplayCase> {};
+
+TEST_P(Replays, AreJudgedByTheJournalsLines) {
+  const ReplayCase& c = GetParam();
+  Options options = TestOptions();
+  options.expect_fault = c.expect_fault;
+  const CheckResult check =
+      JudgeReplay(options, "run.log", c.recorded_fault, Record(c.lines, c.hang, c.ending));
+  EXPECT_EQ(check.name, "replay run.log");
+  EXPECT_EQ(check.passed, c.passed) << Joined(check);
+  ASSERT_FALSE(check.details.empty());
+  EXPECT_EQ(check.details.front().rfind(c.found, 0), 0u) << check.details.front();
+  if (c.passed) {
+    EXPECT_EQ(check.failure, "");
+  } else {
+    EXPECT_FALSE(check.failure.empty());
+    EXPECT_FALSE(check.fix.empty());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Records, Replays, ::testing::ValuesIn(kReplays),
+                         [](const ::testing::TestParamInfo<ReplayCase>& param) {
+                           return std::string(param.param.what);
+                         });
+
+// What each finding says where the first line does not: the difference and the fault gone.
+TEST(Replays, TellTheDifferenceAndAFaultGone) {
+  const CheckResult differs = JudgeReplay(
+      TestOptions(), "run.log", 0,
+      Record(With(ReplayBound(),
+                  {"replayed 9 4 3",
+                   "differs 7 \"line 7: CustomCharIndex(3) = 130, the journal has 131\"", "quiet 0",
+                   "end"}),
+             Hang::None, kExitedCleanly));
+  EXPECT_EQ(differs.failure, "line 7: CustomCharIndex(3) = 130, the journal has 131");
+  Options expecting = TestOptions();
+  expecting.expect_fault = true;
+  const CheckResult gone = JudgeReplay(
+      expecting, "run.log", 12,
+      Record(With(ReplayBound(), {"replayed 2 1 1", "unfinished 12 1", "quiet 0", "end"}),
+             Hang::None, kExitedCleanly));
+  EXPECT_EQ(gone.failure,
+            "the call at line 12, which never returned when the journal was recorded, returned "
+            "this time: the fault no longer happens");
+}
+
 }  // namespace
 }  // namespace quorvel::check
