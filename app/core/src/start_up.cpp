@@ -35,7 +35,7 @@ TStartUp StartUp(const std::vector<std::string>& args, const TStartUpHooks& hook
     std::ifstream in(line.ReplayFile, std::ios::binary);
     if (!in) {
       return fail("Could not read the journal \"" + line.ReplayFile +
-                  "\": " + std::strerror(errno) + ".");
+                  "\": " + std::strerror(errno));
     }
     start.Replay = ReadJournal(in, error);
     if (!start.Replay) {
