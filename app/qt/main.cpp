@@ -63,6 +63,7 @@ int main(int argc, char* argv[]) {
   qt::TMainForm MainForm;
   MainForm.SetDriverFolder(start.DriverFolder);
   MainForm.SetCallJournal(start.Journal.get());
+  MainForm.SetReplayJournal(start.Replay ? &*start.Replay : nullptr);
   MainForm.show();
   return QApplication::exec();
 }

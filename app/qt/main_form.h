@@ -35,6 +35,9 @@ class TMainForm : public QWidget, private app::IFormView {
   void SetDriverFolder(std::string folder) { controller_.SetDriverFolder(std::move(folder)); }
   // Journals every driver call into `journal` (not owned; null for none), noting each binding.
   void SetCallJournal(app::TCallJournal* journal) { controller_.SetCallJournal(journal); }
+  // Once shown, binds the driver `journal` names and makes its calls again (not owned; null for
+  // none). Before the window is first shown.
+  void SetReplayJournal(const app::TJournal* journal) { controller_.SetReplayJournal(journal); }
 
  private:
   app::TFormController controller_;

@@ -92,6 +92,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int show) {
   if (!MainForm.Handle()) return 1;
   MainForm.SetDriverFolder(start.DriverFolder);
   MainForm.SetCallJournal(start.Journal.get());
+  MainForm.SetReplayJournal(start.Replay ? &*start.Replay : nullptr);
   ::ShowWindow(MainForm.Handle(), show);
   ::UpdateWindow(MainForm.Handle());
 

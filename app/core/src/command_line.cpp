@@ -10,8 +10,8 @@ namespace quorvel::app {
 
 namespace {
 
-constexpr const TOptionInfo* kOptions[] = {&kLogOption, &kDriverDirOption, &kHelpOption,
-                                           &kVersionOption};
+constexpr const TOptionInfo* kOptions[] = {&kLogOption, &kDriverDirOption, &kReplayOption,
+                                           &kHelpOption, &kVersionOption};
 
 std::string Quoted(std::string_view text) {
   return "\"" + std::string(text) + "\"";
@@ -84,6 +84,7 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& args,
     const std::string name = arg.substr(2, equals == std::string::npos ? equals : equals - 2);
     std::string* target = name == kLogOption.Name         ? &line.LogFile
                           : name == kDriverDirOption.Name ? &line.DriverDir
+                          : name == kReplayOption.Name    ? &line.ReplayFile
                                                           : nullptr;
     if (!target) {
       line.Error = "Unknown option " + Quoted("--" + name) + ".";

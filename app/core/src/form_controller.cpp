@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <exception>
 
+#include "quorvel/app/journal_replay.h"
+#include "quorvel/app/window_replay.h"
 #include "quorvel/platform.h"
 
 namespace quorvel::app {
@@ -25,6 +27,9 @@ void TFormController::SetCallJournal(TCallJournal* journal) {
 }
 
 void TFormController::Raise(FormHandler handler) {
+  // The controls are being set to what the replay left: their handlers would send it to the
+  // driver once more, calls the journal never had.
+  if (showing_replayed_state_) return;
   // No default: a handler added to FormHandler without a case here fails to build.
   switch (handler) {
     case FormHandler::None:
@@ -77,6 +82,39 @@ void TFormController::FormShow() {
   driver_files_ = ListDriverFiles(AppFolder);
   view_.SetItems("dll", driver_files_);
   view_.SetItemIndex("dll", -1);
+  if (replay_) ReplayInWindow();
+}
+
+void TFormController::ReplayInWindow() {
+  const auto file = JournalDriverFile(*replay_);
+  if (!file) return ErrorBox(ReplayNamesNoDriverText());
+  const int item = DriverItemNamed(driver_files_, *file);
+  if (item < 0) return ErrorBox(ReplayDriverMissingText(*file, AppFolder));
+  view_.SetItemIndex("dll", item);
+  dllChange();  // a binding that fails is told as a person's choice would be, and nothing is made
+
+  bool made_init = false;
+  TReplayOptions options;
+  options.BeforeCall = [&made_init](const TJournalEntry& entry) {
+    if (entry.Slot == DISPLAYDLL_SLOT_Init) made_init = true;
+  };
+  const TReplayOutcome outcome = ReplayJournal(Lcd, *replay_, options);
+  ShowReplayedState(made_init);
+  for (const std::string& text : {ReplayDifferenceText(outcome), ReplayUnmadeText(outcome),
+                                  ReplayUnfinishedText(outcome, *replay_)}) {
+    if (!text.empty()) ErrorBox(text);
+  }
+}
+
+void TFormController::ShowReplayedState(bool made_init) {
+  showing_replayed_state_ = true;
+  view_.SetText("eSizex", std::to_string(Lcd.SizeX()));
+  view_.SetText("esizey", std::to_string(Lcd.SizeY()));
+  if (made_init) view_.SetText("eparams", Lcd.StartParam());
+  view_.SetPosition("tbBright", Lcd.Brightness());
+  view_.SetPosition("tbContrast", Lcd.Contrast());
+  view_.SetChecked("cbLight", Lcd.BackLight());
+  showing_replayed_state_ = false;
 }
 
 void TFormController::dllChange() {

@@ -1,5 +1,9 @@
 #include "quorvel/app/start_up.h"
 
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+
 #include "quorvel/app/form_logic.h"
 #include "quorvel/platform.h"
 
@@ -25,6 +29,19 @@ TStartUp StartUp(const std::vector<std::string>& args, const TStartUpHooks& hook
   start.DriverFolder =
       DriverFolder(line.DriverDir.empty() ? hooks.DefaultDriverFolder : line.DriverDir, error);
   if (start.DriverFolder.empty()) return fail(error);
+
+  // Read before the journal is opened: --replay and --log may name the same file.
+  if (!line.ReplayFile.empty()) {
+    std::ifstream in(line.ReplayFile, std::ios::binary);
+    if (!in) {
+      return fail("Could not read the journal \"" + line.ReplayFile +
+                  "\": " + std::strerror(errno));
+    }
+    start.Replay = ReadJournal(in, error);
+    if (!start.Replay) {
+      return fail("Cannot replay the journal \"" + line.ReplayFile + "\": " + ErrorBoxText(error));
+    }
+  }
 
   if (!line.LogFile.empty()) {
     if (line.LogFile == "-" && hooks.ConnectStandardError && !hooks.ConnectStandardError()) {

@@ -103,12 +103,18 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(HelpText, NamesEveryOptionWithItsValueInShortLines) {
   const std::string help = HelpText();
   EXPECT_EQ(help.rfind("Usage: QuorvelDemo [options]\n", 0), 0u) << help;
-  for (const char* option :
-       {"\n  --log FILE  ", "\n  --driver-dir DIR  ", "\n  -h, --help  ", "\n  -v, --version  "}) {
+  for (const char* option : {"\n  --log FILE  ", "\n  --driver-dir DIR  ", "\n  --replay JOURNAL  ",
+                             "\n  -h, --help  ", "\n  -v, --version  "}) {
     EXPECT_NE(help.find(option), std::string::npos) << option;
   }
   std::istringstream lines(help);
   for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 80u) << line;
+}
+
+TEST(ParseCommandLine, ReadsTheJournalToReplay) {
+  EXPECT_EQ(ParseCommandLine({"--replay", "run.log", "--log", "again.log"}).ReplayFile, "run.log");
+  EXPECT_EQ(ParseCommandLine({"--replay=run.log"}).ReplayFile, "run.log");
+  EXPECT_EQ(ParseCommandLine({"--replay"}).Error, "Missing value for \"--replay\".");
 }
 
 // The README shows the help as both programs print it.

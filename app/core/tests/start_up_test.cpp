@@ -62,6 +62,9 @@ TEST_P(Mistake, IsToldWithStatusTwo) {
   for (std::string& arg : args) {
     if (arg == "FILE") arg = other_.WriteFile("file", "x");
     if (arg == "MISSING_DIR") arg = (other_.Path() / "missing").string();
+    if (arg == "BAD_JOURNAL") {
+      arg = other_.WriteFile("bad.log", "# quorvel journal 1\nWrite(\"A\")  1.0 ms\nWrite(\n");
+    }
   }
   const TStartUp start = Run(args);
   EXPECT_EQ(start.ExitStatus, kExitMistake);
@@ -81,6 +84,10 @@ INSTANTIATE_TEST_SUITE_P(
         MistakeCase{"StrayArgument", {"x.dll"}, "Unexpected argument \"x.dll\". See --help."},
         MistakeCase{"FolderIsAFile", {"--driver-dir", "FILE"}, "No such folder: \""},
         MistakeCase{"NoSuchFolder", {"--driver-dir", "MISSING_DIR"}, "No such folder: \""},
+        MistakeCase{"UnreadableReplay",
+                    {"--replay", "MISSING_DIR/calls.log", "--log", "MISSING_DIR/calls.log"},
+                    "Could not read the journal \""},
+        MistakeCase{"MalformedReplay", {"--replay", "BAD_JOURNAL"}, ".log\": line 3, "},
         MistakeCase{"UnwritableJournal",
                     {"--log", "MISSING_DIR/calls.log"},
                     "Could not write the call journal \""}),
@@ -103,6 +110,19 @@ TEST_F(StartUpTest, DriversInTheFolderAreNoNews) {
   EXPECT_EQ(start.DriverFolder, platform::FullFolderPath(drivers_.Path().string()));
   EXPECT_NE(start.Journal, nullptr);
   EXPECT_TRUE(told_.empty());
+}
+
+// --replay and --log may name one file: the journal is read whole before it is written anew.
+TEST_F(StartUpTest, TheJournalToReplayIsReadBeforeTheLogIsOpened) {
+  drivers_.WriteFile("mine.dll", "x");
+  const std::string path =
+      other_.WriteFile("run.log", "# quorvel journal 1\n# driver mine.dll\nDone()  1.0 ms\n");
+  const TStartUp start = Run({"--log", path, "--replay", path});
+  EXPECT_EQ(start.ExitStatus, -1);
+  ASSERT_TRUE(start.Replay);
+  ASSERT_EQ(start.Replay->Entries.size(), 2u);
+  EXPECT_EQ(start.Replay->Entries[1].Slot, DISPLAYDLL_SLOT_Done);
+  EXPECT_NE(start.Journal, nullptr);
 }
 
 // A journal that cannot be written later is told on standard error once, as it happens.

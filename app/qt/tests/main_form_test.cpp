@@ -19,12 +19,14 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <sstream>
 
 #include "form_builder.h"
 #include "main_form.h"
 #include "quorvel/app/call_journal.h"
 #include "quorvel/app/form_layout.h"
 #include "quorvel/app/form_logic.h"
+#include "quorvel/app/journal_format.h"
 #include "test_support.h"
 #include "typical_run.h"
 
@@ -519,6 +521,43 @@ class MainFormTest : public QObject {
     const std::vector<std::string> journaled = quorvel::testing::JournalCalls(path);
     QCOMPARE(Lines(journaled), Lines(expected));
     QVERIFY(boxes_.isEmpty());
+  }
+
+  // --replay: the widgets themselves show the state the journal's calls left, and setting them
+  // sends nothing more to the driver.
+  void replayShowsTheStateItLeftInTheWidgets() {
+    quorvel::testing::TempDir dir;
+    std::filesystem::copy_file(DriverPath("rec_full"), dir.Path() / "recorder.dll");
+    std::istringstream recorded(
+        "# quorvel journal 1\n# driver C:\\Drivers\\recorder.dll\n"
+        "Init(20, 4, \"rec:2\") = 1  1.0 ms\nSetBrightness(40)  1.0 \u00b5s\n"
+        "SetContrast(200)  1.0 \u00b5s\nSetBacklight(0)  1.0 \u00b5s\n");
+    std::string error;
+    const auto journal = quorvel::app::ReadJournal(recorded, error);
+    QVERIFY2(journal, error.c_str());
+    const Recorder recorder = Recorder::AtPath((dir.Path() / "recorder.dll").string());
+    form_ = std::make_unique<TMainForm>();
+    form_->SetMessageBox([this](const QString& text, const QString& caption) {
+      boxes_.append({text, caption});
+    });
+    form_->SetDriverFolder(dir.Path().string() + "/");
+    form_->SetReplayJournal(&*journal);
+    form_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
+
+    QCOMPARE(boxes_.size(), 0);
+    QCOMPARE(Find<QComboBox>("dll")->currentText(), QStringLiteral("recorder.dll"));
+    QCOMPARE(Find<QLabel>("lDName")->text(), QStringLiteral("Recorder rec_full"));
+    QCOMPARE(Find<QLineEdit>("eSizex")->text(), QStringLiteral("20"));
+    QCOMPARE(Find<QLineEdit>("esizey")->text(), QStringLiteral("4"));
+    QCOMPARE(Find<QLineEdit>("eparams")->text(), QStringLiteral("rec:2"));
+    QCOMPARE(Find<QSlider>("tbBright")->value(), 40);
+    QCOMPARE(Find<QSlider>("tbContrast")->value(), 200);
+    QVERIFY(!Find<QCheckBox>("cbLight")->isChecked());
+    const QStringList calls = Calls(recorder);
+    QVERIFY(!calls.isEmpty());
+    QCOMPARE(calls.last(), QStringLiteral("SetBacklight(0)"));
+    QCOMPARE(calls.count(QStringLiteral("SetBrightness(40)")), 1);
   }
 
   void showingAgainDoesNotListTheDriversTwice() {

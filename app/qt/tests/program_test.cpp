@@ -49,6 +49,10 @@ class ProgramTest : public QObject {
         << QStringList{"--log", "/no/such/folder/calls.log"} << 2 << ""
         << "QuorvelDemo: Could not write the call journal \"/no/such/folder/calls.log\": No such "
            "file or directory\n";
+    QTest::newRow("unreadable journal to replay")
+        << QStringList{"--replay", "/no/such/folder/run.log"} << 2 << ""
+        << "QuorvelDemo: Could not read the journal \"/no/such/folder/run.log\": No such file "
+           "or directory\n";
     QTest::newRow("unknown option") << QStringList{"--bogus"} << 2 << ""
                                     << "QuorvelDemo: Unknown option \"--bogus\". See --help.\n";
     QTest::newRow("option without its value")

@@ -7,9 +7,11 @@
 #include <commctrl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -17,6 +19,7 @@
 #include "main_form.h"
 #include "quorvel/app/form_layout.h"
 #include "quorvel/app/form_logic.h"
+#include "quorvel/app/journal_format.h"
 #include "quorvel/platform.h"
 #include "test_support.h"
 #include "typical_run.h"
@@ -862,6 +865,44 @@ TEST_F(MainFormTest, JournalHasALineForEveryCallOfATypicalRun) {
 
   EXPECT_EQ(testing::JournalCalls(path), testing::TypicalRunJournal(folder + "recorder.dll"));
   EXPECT_TRUE(boxes_.empty());
+}
+
+// --replay with a journal recorded on Linux: the controls themselves show the state the calls
+// left, and setting them sends nothing more to the driver.
+TEST_F(MainFormTest, ReplayShowsTheStateItLeftInTheControls) {
+  testing::TempDir dir;
+  ASSERT_TRUE(::CopyFileW(FromAnsi(DriverPath("rec_full")).c_str(),
+                          (dir.Path() / "recorder.dll").wstring().c_str(), FALSE));
+  std::istringstream recorded(
+      "# quorvel journal 1\n# driver /home/author/drivers/recorder.dll\n"
+      "Init(20, 4, \"rec:2\") = 1  1.0 ms\nSetBrightness(40)  1.0 \u00b5s\n"
+      "SetContrast(200)  1.0 \u00b5s\nSetBacklight(0)  1.0 \u00b5s\n");
+  std::string error;
+  const auto journal = app::ReadJournal(recorded, error);
+  ASSERT_TRUE(journal) << error;
+  const Recorder recorder = Recorder::AtPath((dir.Path() / "recorder.dll").string());
+  form_ = std::make_unique<TMainForm>(::GetModuleHandleW(nullptr), TMainForm::Options{96, false});
+  form_->SetMessageBox([this](const std::wstring& text, const std::wstring& caption) {
+    boxes_.push_back({text, caption});
+  });
+  form_->SetDriverFolder((dir.Path() / "").string());
+  form_->SetReplayJournal(&*journal);
+  ::ShowWindow(form_->Handle(), SW_SHOW);
+  Pump();
+
+  EXPECT_TRUE(boxes_.empty());
+  EXPECT_EQ(Selected(), ItemIndex(L"recorder.dll"));
+  EXPECT_EQ(Text("lDName"), L"Recorder rec_full");
+  EXPECT_EQ(Text("eSizex"), L"20");
+  EXPECT_EQ(Text("esizey"), L"4");
+  EXPECT_EQ(Text("eparams"), L"rec:2");
+  EXPECT_EQ(::SendMessageW(Find("tbBright"), TBM_GETPOS, 0, 0), 40);
+  EXPECT_EQ(::SendMessageW(Find("tbContrast"), TBM_GETPOS, 0, 0), 200);
+  EXPECT_EQ(::SendMessageW(Find("cbLight"), BM_GETCHECK, 0, 0), BST_UNCHECKED);
+  const std::vector<std::string> calls = recorder.Calls();
+  ASSERT_FALSE(calls.empty());
+  EXPECT_EQ(calls.back(), "SetBacklight(0)");
+  EXPECT_EQ(std::count(calls.begin(), calls.end(), "SetBrightness(40)"), 1);
 }
 
 }  // namespace

@@ -22,6 +22,8 @@ inline constexpr TOptionInfo kLogOption = {
     "log", "FILE", "journal every driver call to FILE (\"-\": standard error)"};
 inline constexpr TOptionInfo kDriverDirOption = {
     "driver-dir", "DIR", "list and bind the drivers in DIR, not the program's folder"};
+inline constexpr TOptionInfo kReplayOption = {
+    "replay", "JOURNAL", "once shown, bind JOURNAL's driver and make its calls again"};
 inline constexpr TOptionInfo kHelpOption = {"help", "", "show the options and quit", "h"};
 inline constexpr TOptionInfo kVersionOption = {"version", "", "show the version and quit", "v"};
 
@@ -42,9 +44,10 @@ std::string HelpText();
 struct TCommandLine {
   bool Help = false;
   bool Version = false;
-  std::string LogFile;    // empty: no journal
-  std::string DriverDir;  // empty: the program's own folder
-  std::string Error;      // why the arguments cannot be used; empty when they can
+  std::string LogFile;     // empty: no journal
+  std::string DriverDir;   // empty: the program's own folder
+  std::string ReplayFile;  // empty: no journal to make again
+  std::string Error;       // why the arguments cannot be used; empty when they can
 };
 
 // Reads the arguments after the program's name: "--name value", "--name=value", "-h" for help,

@@ -10,6 +10,7 @@
 #include "quorvel/app/form_layout.h"
 #include "quorvel/app/form_logic.h"
 #include "quorvel/app/form_view.h"
+#include "quorvel/app/journal_format.h"
 #include "quorvel/quorvel.h"
 
 namespace quorvel::app {
@@ -29,6 +30,11 @@ class TFormController {
   void SetDriverFolder(std::string folder) { driver_folder_ = std::move(folder); }
   // Journals every driver call into `journal` (not owned; null for none), noting each binding.
   void SetCallJournal(TCallJournal* journal);
+
+  // Once the window is shown, binds the driver `journal` names (by its file name, from the driver
+  // folder) and makes its calls again (not owned; null for none), then shows the state they left
+  // in the controls; what went wrong is told in boxes. Before FormShow.
+  void SetReplayJournal(const TJournal* journal) { replay_ = journal; }
 
   // Runs the handler a row of the control table (or the window itself) names, through
   // RunHandler. A front end calls it for each event it forwards.
@@ -65,6 +71,10 @@ class TFormController {
 
  private:
   void ErrorBox(const std::string& text);
+  void ReplayInWindow();
+  // The controls show the component's state after a replay; `made_init`: the replay's Init set
+  // the parameters.
+  void ShowReplayedState(bool made_init);
 
   IFormView& view_;
   std::string driver_folder_;
@@ -73,6 +83,8 @@ class TFormController {
   int running_handlers_ = 0;               // a handler may raise others by setting a control
   TStackFaultNotice stack_fault_notice_;
   bool show_bound_when_left_ = false;
+  const TJournal* replay_ = nullptr;
+  bool showing_replayed_state_ = false;
 };
 
 }  // namespace quorvel::app

@@ -5,11 +5,13 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "quorvel/app/call_journal.h"
 #include "quorvel/app/command_line.h"
+#include "quorvel/app/journal_format.h"
 
 namespace quorvel::app {
 
@@ -37,10 +39,12 @@ struct TStartUp {
   int ExitStatus = -1;       // -1: go on and show the window; else end with this status
   std::string DriverFolder;  // a full path, ending with its separator
   std::unique_ptr<TCallJournal> Journal;
+  std::optional<TJournal> Replay;  // --replay's journal, read whole
 };
 
 // Reads `args` (those after the program's name) and does what needs no display: answers help and
-// version (exit 0), tells a mistake (exit 2), opens the journal and says when the driver folder
+// version (exit 0), tells a mistake (exit 2), reads the journal to replay, opens the journal and
+// says when the driver folder
 // holds no driver. A journal write that fails later is told on standard error, once.
 TStartUp StartUp(const std::vector<std::string>& args, const TStartUpHooks& hooks);
 
