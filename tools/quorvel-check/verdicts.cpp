@@ -5,6 +5,7 @@
 #include <set>
 
 #include "image_formats.h"
+#include "quorvel/fp_control.h"
 
 namespace quorvel::check {
 
@@ -333,12 +334,6 @@ void JudgeFlag(const Transcript& t, CheckResult& result) {
   }
 }
 
-std::string Hex4(unsigned value) {
-  char text[16];
-  std::snprintf(text, sizeof text, "0x%04X", value);
-  return text;
-}
-
 // A driver that leaves the floating-point control state changed: the component puts it back,
 // but a host that does not computes with another rounding, or traps, far from the driver.
 void JudgeFp(const Transcript& t, CheckResult& result) {
@@ -346,9 +341,10 @@ void JudgeFp(const Transcript& t, CheckResult& result) {
     Fail(result,
          (change.what == "loading" ? std::string("loading the driver (its start-up code)")
                                    : Ellipsized(change.what)) +
-             " changed the floating-point control state: x87 control word " +
-             Hex4(change.x87_before) + " before, " + Hex4(change.x87_after) + " after; MXCSR " +
-             Hex4(change.mxcsr_before) + " before, " + Hex4(change.mxcsr_after) + " after",
+             " changed the floating-point control state: " +
+             FpControlChangeText(
+                 {static_cast<std::uint16_t>(change.x87_before), change.mxcsr_before},
+                 {static_cast<std::uint16_t>(change.x87_after), change.mxcsr_after}),
          "restore the floating-point control state before returning: save it on entry "
          "(fegetenv, or _controlfp on Windows) and set it back (fesetenv), in the start-up code "
          "too");

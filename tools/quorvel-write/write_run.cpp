@@ -112,6 +112,7 @@ int RunWrite(const TWriteOptions& options, std::istream& input, std::ostream& er
   }
 
   TQuorvel lcd;
+  if (journal) journal->Follow(lcd);
   lcd.SetCallObserver(journal.get());
   try {
     app::BindDriver(lcd, options.Driver, journal.get());

@@ -44,6 +44,18 @@ void TCallJournal::DriverCalling(const TDriverCall& call) {
 
 void TCallJournal::DriverCalled(const TDriverCall& call) {
   Write(JournalLineEnd(call) + "\n");
+  if (!lcd_) return;
+  if (lcd_->DLLName() != fp_binding_) {
+    fp_binding_ = lcd_->DLLName();
+    fp_told_ = {};
+  }
+  const auto slot = static_cast<std::size_t>(call.Slot);
+  const auto& change = lcd_->FpChanges()[slot];
+  if (change && !fp_told_[slot]) {
+    fp_told_[slot] = true;
+    Note(CallText(call) + " changed the floating-point control state: " +
+         FpControlChangeText(change->Before, change->After) + "; the program put it back");
+  }
 }
 
 void TCallJournal::Note(const std::string& text) {
@@ -107,6 +119,12 @@ void BindDriver(TQuorvel& lcd, const std::string& path, TCallJournal* journal) {
   journal->Note("driver " + path);
   try {
     lcd.SetDLLName(path);
+    if (const auto change = lcd.LoadFpChange()) {
+      journal->Note(
+          "loading the driver (its start-up code) changed the floating-point control "
+          "state: " +
+          FpControlChangeText(change->Before, change->After) + "; the program put it back");
+    }
   } catch (const EQuorvelException& error) {
     journal->Note(std::string("not bound: ") + error.what());
     journal->Note(lcd.DLLName().empty() ? "no driver is bound" : "still bound: " + lcd.DLLName());

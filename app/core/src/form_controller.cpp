@@ -23,6 +23,7 @@ void TFormController::ControlsBuilt() {
 
 void TFormController::SetCallJournal(TCallJournal* journal) {
   journal_ = journal;
+  if (journal) journal->Follow(Lcd);
   Lcd.SetCallObserver(journal);
 }
 

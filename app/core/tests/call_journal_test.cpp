@@ -314,6 +314,34 @@ TEST_F(JournalFile, NoteStaysOnOneLine) {
               ElementsAre("# driver /tmp/x\\x0AInit(16, 2, \"\") = 1\\x0D\\x09\\x7F\\x1B.dll"));
 }
 
+// A driver that leaves the floating-point control state changed is told once per binding, after
+// the call that changed it, from what to what; the start-up code's change after the binding.
+TEST_F(JournalFile, TellsOnceWhichCallChangedTheFloatingPointState) {
+  TQuorvel lcd;
+  journal_->Follow(lcd);
+  lcd.SetCallObserver(journal_.get());
+  for (const char* driver : {"faulty_fp_init", "faulty_fp_load"}) {
+    BindDriver(lcd, testing::DriverPath(driver), journal_.get());
+    lcd.SetSizeX(16);
+    lcd.SetSizeY(2);
+    ASSERT_TRUE(lcd.Init());
+    ASSERT_TRUE(lcd.Init());  // told once only
+  }
+  std::vector<std::string> notes;
+  for (const std::string& line : ReadLines(path_)) {
+    if (line.find("floating-point") != std::string::npos) notes.push_back(line);
+  }
+  ASSERT_EQ(notes.size(), 2u) << ::testing::PrintToString(ReadLines(path_));
+  EXPECT_EQ(notes[0],
+            "# Init(16, 2, \"\") changed the floating-point control state: x87 control word "
+            "0x037F before, 0x0B7F after; MXCSR 0x1F80 before, 0x5F80 after; the program put it "
+            "back");
+  EXPECT_EQ(notes[1],
+            "# loading the driver (its start-up code) changed the floating-point control state: "
+            "x87 control word 0x037F before, 0x0F7F after; MXCSR 0x1F80 before, 0x7F80 after; the "
+            "program put it back");
+}
+
 TEST(Journal, BindingWithoutAJournalStillBindsAndRaises) {
   testing::TempDir dir;
   testing::Recorder recorder("rec_full");

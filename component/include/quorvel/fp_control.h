@@ -7,6 +7,8 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
+#include <string>
 
 namespace quorvel {
 
@@ -20,6 +22,18 @@ inline bool operator==(const TFpControl& a, const TFpControl& b) {
 }
 inline bool operator!=(const TFpControl& a, const TFpControl& b) {
   return !(a == b);
+}
+
+// A change as reports tell it: "x87 control word 0x037F before, 0x0B7F after; MXCSR 0x1F80
+// before, 0x5F80 after".
+inline std::string FpControlChangeText(const TFpControl& before, const TFpControl& after) {
+  const auto hex = [](unsigned value) {
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%04X", value);
+    return std::string(text);
+  };
+  return "x87 control word " + hex(before.X87) + " before, " + hex(after.X87) + " after; MXCSR " +
+         hex(before.Mxcsr) + " before, " + hex(after.Mxcsr) + " after";
 }
 
 namespace detail {

@@ -2,6 +2,7 @@
 // the form the virtual display logs what it receives, with the result and how long it took.
 #pragma once
 
+#include <array>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -25,6 +26,11 @@ class TCallJournal final : public TCallObserver {
   // brings the program down leaves the call it died in as the journal's last, unfinished line.
   void DriverCalling(const TDriverCall& call) override;
   void DriverCalled(const TDriverCall& call) override;
+  // Notes, once per binding, each entry point of `lcd`'s driver whose call changed the
+  // floating-point control state (the component puts it back), from what to what. Not owned: it
+  // must outlive the journal's use.
+  void Follow(const TQuorvel& lcd) { lcd_ = &lcd; }
+
   // A line that is not a call, such as which driver was bound: written as "# text", on one line,
   // in UTF-8. `text` is in the system's narrow encoding (a file name, a system message); a
   // control byte, or a byte that is not UTF-8 there, is written as \xNN.
@@ -45,6 +51,9 @@ class TCallJournal final : public TCallObserver {
   bool owned_;
   std::string path_;
   bool header_written_ = false;
+  const TQuorvel* lcd_ = nullptr;
+  std::string fp_binding_;  // the binding whose changes were told
+  std::array<bool, DISPLAYDLL_SLOT_COUNT> fp_told_{};
   bool failed_ = false;
   std::string failure_;  // until taken
   std::function<void(const std::string&)> tell_;
