@@ -4,13 +4,13 @@
 #include <cstdio>
 #include <set>
 
+#include "header_verdict.h"
 #include "image_formats.h"
 
 namespace quorvel::check {
 
 namespace {
 
-const char kGivePath[] = "give the path of the driver's library file";
 const char kStartUpFix[] =
     "the driver's start-up code (DllMain, constructors) fails: debug it there";
 const char kLeaveFilesFix[] =
@@ -41,34 +41,10 @@ CheckResult Skipped(const std::string& name, const std::string& why) {
   return check;
 }
 
-// "a PE 32-bit x86 DLL", "an ELF 64-bit x86-64 shared library".
-std::string WithArticle(const ImageFacts& facts) {
-  const std::string described = Describe(facts);
-  const std::string name = facts.format->name;
-  return described.rfind(name, 0) == 0 ? facts.format->article + described.substr(name.size())
-                                       : described;
-}
-
 // What the headers say of a file that was read whole; passes when it can be a driver here.
 void JudgeHeaders(const ImageFacts& facts, const ImageFacts& host, CheckResult& result) {
-  if (facts.truncated) {
-    Fail(result, "its headers reach past the end of the file: it is cut short",
-         "copy or build the driver again: the file is incomplete");
-  } else if (!facts.format) {
-    Fail(result, facts.problem.empty() ? "not a library at all" : facts.problem, kGivePath);
-  } else if (!facts.problem.empty()) {
-    Fail(result, "malformed headers: " + facts.problem,
-         "build the driver again: its headers are damaged");
-  } else if (facts.format != host.format) {
-    Fail(result, std::string(facts.format->foreign_library) + ": " + host.format->loaded_here,
-         facts.format->check_there);
-  } else if (facts.bits != host.bits || facts.machine != host.machine) {
-    Fail(result,
-         "built as " + WithArticle(facts) + "; this program can load only " + WithArticle(host),
-         host.format->build_for_machine);
-  } else if (!facts.library) {
-    Fail(result, "a program, not a library", "build the driver as a shared library (-shared)");
-  }
+  const HeaderVerdict verdict = check::JudgeHeaders(facts, host);
+  if (!verdict.found.empty()) Fail(result, verdict.found, verdict.fix);
 }
 
 // The call under way when the child stopped, or empty.
