@@ -6,6 +6,7 @@
 
 #include "header_verdict.h"
 #include "image_formats.h"
+#include "missing_libraries.h"
 
 namespace quorvel::check {
 
@@ -69,26 +70,10 @@ CheckResult JudgeLoading(const ChildRun& run, const std::string& entry_points_fi
                       ? entry_points_fix
                       : "make the library loadable: see what the system says";
     if (!run.missing_libraries.empty()) {
-      // Those it imports from itself in one line; each one further down with its chain.
-      std::string names;
-      for (const std::vector<std::string>& chain : run.missing_libraries) {
-        if (chain.size() == 1) names += (names.empty() ? "" : ", ") + chain.front();
+      for (const std::string& line : MissingLibraryLines(run.missing_libraries)) {
+        loading.details.push_back(line);
       }
-      if (!names.empty()) {
-        loading.details.push_back("it imports from " + names +
-                                  ", which the system's loader cannot find");
-      }
-      for (const std::vector<std::string>& chain : run.missing_libraries) {
-        if (chain.size() < 2) continue;
-        std::string line = "it imports from " + chain.front();
-        for (size_t i = 1; i < chain.size(); ++i) line += ", which imports from " + chain[i];
-        loading.details.push_back(line + ", which the system's loader cannot find");
-      }
-      const std::vector<std::string>& first = run.missing_libraries.front();
-      loading.fix = "put " + first.back() +
-                    " beside the program that loads the driver (or on PATH), or link it into " +
-                    (first.size() == 1 ? std::string("the driver") : first[first.size() - 2]) +
-                    " (-static)";
+      loading.fix = MissingLibraryFix(run.missing_libraries);
     } else if (t.load_message.find("(error 998)") != std::string::npos) {
       // The loader catches a crash in DllMain and refuses the library with this error.
       loading.details.push_back(

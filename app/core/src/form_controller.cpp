@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <exception>
 
+#include "quorvel/app/refusal.h"
 #include "quorvel/platform.h"
 
 namespace quorvel::app {
@@ -54,6 +55,8 @@ void TFormController::RunHandler(const std::function<void()>& handler) {
   ++running_handlers_;
   try {
     handler();
+  } catch (const EDriverRefused& refused) {
+    ErrorBox(RefusalBoxText(refused.what(), refused.Reasons()));
   } catch (const std::exception& error) {
     ErrorBox(ErrorBoxText(error.what()));
   } catch (...) {
