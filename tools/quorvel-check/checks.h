@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "near_miss.h"
 #include "options.h"
 
 namespace quorvel::check {
@@ -58,13 +59,5 @@ Report RunChecks(const Options& options);
 // The "entry points" check: which entry points the driver exports, as the child found them
 // (`slots`, by full name) or, for those it did not report, as the export table lists them.
 CheckResult CheckEntryPoints(const std::map<std::string, bool>& slots, const ImageFacts& facts);
-
-// The contract's argument bytes for an entry point (as a stdcall decoration shows them), or -1
-// where the contract leaves the signature to the driver.
-int ContractArgumentBytes(const std::string& entry_point);
-
-// For an entry point the driver does not export: the near miss among its exports and how to
-// mend it, or empty when there is none.
-std::string NearMiss(const std::string& entry_point, const std::vector<std::string>& exports);
 
 }  // namespace quorvel::check

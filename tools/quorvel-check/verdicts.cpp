@@ -4,14 +4,15 @@
 #include <cstdio>
 #include <set>
 
+#include "header_verdict.h"
 #include "image_formats.h"
+#include "missing_libraries.h"
 #include "quorvel/fp_control.h"
 
 namespace quorvel::check {
 
 namespace {
 
-const char kGivePath[] = "give the path of the driver's library file";
 const char kStartUpFix[] =
     "the driver's start-up code (DllMain, constructors) fails: debug it there";
 const char kLeaveFilesFix[] =
@@ -42,34 +43,10 @@ CheckResult Skipped(const std::string& name, const std::string& why) {
   return check;
 }
 
-// "a PE 32-bit x86 DLL", "an ELF 64-bit x86-64 shared library".
-std::string WithArticle(const ImageFacts& facts) {
-  const std::string described = Describe(facts);
-  const std::string name = facts.format->name;
-  return described.rfind(name, 0) == 0 ? facts.format->article + described.substr(name.size())
-                                       : described;
-}
-
 // What the headers say of a file that was read whole; passes when it can be a driver here.
 void JudgeHeaders(const ImageFacts& facts, const ImageFacts& host, CheckResult& result) {
-  if (facts.truncated) {
-    Fail(result, "its headers reach past the end of the file: it is cut short",
-         "copy or build the driver again: the file is incomplete");
-  } else if (!facts.format) {
-    Fail(result, facts.problem.empty() ? "not a library at all" : facts.problem, kGivePath);
-  } else if (!facts.problem.empty()) {
-    Fail(result, "malformed headers: " + facts.problem,
-         "build the driver again: its headers are damaged");
-  } else if (facts.format != host.format) {
-    Fail(result, std::string(facts.format->foreign_library) + ": " + host.format->loaded_here,
-         facts.format->check_there);
-  } else if (facts.bits != host.bits || facts.machine != host.machine) {
-    Fail(result,
-         "built as " + WithArticle(facts) + "; this program can load only " + WithArticle(host),
-         host.format->build_for_machine);
-  } else if (!facts.library) {
-    Fail(result, "a program, not a library", "build the driver as a shared library (-shared)");
-  }
+  const HeaderVerdict verdict = check::JudgeHeaders(facts, host);
+  if (!verdict.found.empty()) Fail(result, verdict.found, verdict.fix);
 }
 
 // The call under way when the child stopped, or empty.
@@ -94,26 +71,10 @@ CheckResult JudgeLoading(const ChildRun& run, const std::string& entry_points_fi
                       ? entry_points_fix
                       : "make the library loadable: see what the system says";
     if (!run.missing_libraries.empty()) {
-      // Those it imports from itself in one line; each one further down with its chain.
-      std::string names;
-      for (const std::vector<std::string>& chain : run.missing_libraries) {
-        if (chain.size() == 1) names += (names.empty() ? "" : ", ") + chain.front();
+      for (const std::string& line : MissingLibraryLines(run.missing_libraries)) {
+        loading.details.push_back(line);
       }
-      if (!names.empty()) {
-        loading.details.push_back("it imports from " + names +
-                                  ", which the system's loader cannot find");
-      }
-      for (const std::vector<std::string>& chain : run.missing_libraries) {
-        if (chain.size() < 2) continue;
-        std::string line = "it imports from " + chain.front();
-        for (size_t i = 1; i < chain.size(); ++i) line += ", which imports from " + chain[i];
-        loading.details.push_back(line + ", which the system's loader cannot find");
-      }
-      const std::vector<std::string>& first = run.missing_libraries.front();
-      loading.fix = "put " + first.back() +
-                    " beside the program that loads the driver (or on PATH), or link it into " +
-                    (first.size() == 1 ? std::string("the driver") : first[first.size() - 2]) +
-                    " (-static)";
+      loading.fix = MissingLibraryFix(run.missing_libraries);
     } else if (t.load_message.find("(error 998)") != std::string::npos) {
       // The loader catches a crash in DllMain and refuses the library with this error.
       loading.details.push_back(

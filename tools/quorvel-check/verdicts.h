@@ -14,9 +14,6 @@
 
 namespace quorvel::check {
 
-// A file small enough to be a driver is read whole; a larger one is not read at all.
-constexpr std::uintmax_t kLargestDriver = 512u * 1024 * 1024;
-
 struct FileVerdict {
   CheckResult check;
   bool usable = false;  // its headers could be read: the other checks can go on

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <utility>
 
+#include "quorvel/app/refusal.h"
 #include "quorvel/platform.h"
 #include "quorvel/utf8.h"
 
@@ -112,11 +113,11 @@ void TCallJournal::Write(const std::string& text) {
 }
 
 void BindDriver(TQuorvel& lcd, const std::string& path, TCallJournal* journal) {
-  if (!journal || path == lcd.DLLName()) {
+  if (path == lcd.DLLName()) {
     lcd.SetDLLName(path);
     return;
   }
-  journal->Note("driver " + path);
+  if (journal) journal->Note("driver " + path);
   try {
     lcd.SetDLLName(path);
     if (const auto change = lcd.LoadFpChange()) {
@@ -126,9 +127,13 @@ void BindDriver(TQuorvel& lcd, const std::string& path, TCallJournal* journal) {
           FpControlChangeText(change->Before, change->After) + "; the program put it back");
     }
   } catch (const EQuorvelException& error) {
-    journal->Note(std::string("not bound: ") + error.what());
-    journal->Note(lcd.DLLName().empty() ? "no driver is bound" : "still bound: " + lcd.DLLName());
-    throw;
+    // Read once the loader has let go: the reasons are the file's as it was refused.
+    std::vector<std::string> reasons = RefusalReasons(path, lcd.LoadError());
+    if (journal) {
+      journal->Note("not bound: " + RefusalNote(error.what(), reasons));
+      journal->Note(lcd.DLLName().empty() ? "no driver is bound" : "still bound: " + lcd.DLLName());
+    }
+    throw EDriverRefused(error.what(), std::move(reasons));
   }
 }
 

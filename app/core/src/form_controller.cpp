@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "quorvel/app/journal_replay.h"
+#include "quorvel/app/refusal.h"
 #include "quorvel/app/window_replay.h"
 #include "quorvel/platform.h"
 
@@ -60,6 +61,8 @@ void TFormController::RunHandler(const std::function<void()>& handler) {
   ++running_handlers_;
   try {
     handler();
+  } catch (const EDriverRefused& refused) {
+    ErrorBox(RefusalBoxText(refused.what(), refused.Reasons()));
   } catch (const std::exception& error) {
     ErrorBox(ErrorBoxText(error.what()));
   } catch (...) {

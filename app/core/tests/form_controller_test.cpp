@@ -205,7 +205,8 @@ TEST_F(FormControllerTest, BindingFailureKeepsTheLabelsAndShowsTheError) {
 
   Choose("bad_recorder.dll");
   ASSERT_EQ(view_->boxes.size(), 1u);
-  EXPECT_EQ(view_->boxes[0].text, "Wrong dll file \"" + PathOf("bad_recorder.dll") + "\"");
+  EXPECT_EQ(view_->boxes[0].text, "Wrong dll file \"" + PathOf("bad_recorder.dll") +
+                                      "\"\n\nDISPLAYDLL_SetPosition (required) is not exported.");
   EXPECT_EQ(view_->boxes[0].caption, "Quorvel Demo");
   EXPECT_EQ(Text("lDName"), "Recorder rec_init_fails");
   EXPECT_EQ(Text("lUsage"), "Any text; it is only recorded");
@@ -251,7 +252,8 @@ TEST_F(FormControllerTest, BindingFailureOutsideTheListShowsTheBoundDriverAtOnce
 TEST_F(FormControllerTest, BindingFailureAsFirstChoiceKeepsTheInitialCaptions) {
   Choose("bad_recorder.dll");
   ASSERT_EQ(view_->boxes.size(), 1u);
-  EXPECT_EQ(view_->boxes[0].text, "Wrong dll file \"" + PathOf("bad_recorder.dll") + "\"");
+  EXPECT_EQ(view_->boxes[0].text, "Wrong dll file \"" + PathOf("bad_recorder.dll") +
+                                      "\"\n\nDISPLAYDLL_SetPosition (required) is not exported.");
   EXPECT_EQ(Text("lDName"), "Driver name:");
   EXPECT_EQ(Text("lUsage"), "Usage:");
   EXPECT_EQ(Text("lDefParam"), "Default params:");

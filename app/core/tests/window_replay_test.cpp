@@ -178,9 +178,12 @@ INSTANTIATE_TEST_SUITE_P(
                     "The driver's result differs from the journal's at line 4: "
                     "CustomCharIndex(3) = 203, the journal has 131.",
                     "recorder.dll", 9, "SetContrast(9)"},
-        FailureCase{"DriverThatCannotBeBound",
-                    "# driver /x/bad_recorder.dll\nInit(16, 2, \"\") = 1  1.0 ms\n",
-                    "Wrong dll file \"FOLDERbad_recorder.dll\"", "", 128, ""},
+        FailureCase{
+            "DriverThatCannotBeBound",
+            "# driver /x/bad_recorder.dll\nInit(16, 2, \"\") = 1  1.0 ms\n",
+            "Wrong dll file \"FOLDERbad_recorder.dll\"\n\nDISPLAYDLL_SetPosition (required) "
+            "is not exported.",
+            "", 128, ""},
         FailureCase{"CallThatCannotBeMade",
                     "# driver /x/sparse.dll\nInit(16, 2, \"\") = 1  1.0 ms\n"
                     "SetContrast(9)  1.0 \u00b5s\nWrite(\"A\")  1.0 \u00b5s\n",

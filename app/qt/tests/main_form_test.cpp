@@ -244,7 +244,8 @@ class MainFormTest : public QObject {
     QTest::keyClick(Find<QComboBox>("dll"), Qt::Key_Up);
     QCOMPARE(Find<QComboBox>("dll")->currentText(), QStringLiteral("bad_recorder.dll"));
     QCOMPARE(boxes_.size(), 1);
-    QCOMPARE(boxes_[0].text, "Wrong dll file \"" + RecorderPath("bad_recorder.dll") + "\"");
+    QCOMPARE(boxes_[0].text, "Wrong dll file \"" + RecorderPath("bad_recorder.dll") +
+                                 "\"\n\nDISPLAYDLL_SetPosition (required) is not exported.");
     QCOMPARE(boxes_[0].caption, QStringLiteral("Quorvel Demo"));
     QCOMPARE(Find<QLabel>("lDName")->text(), QStringLiteral("Recorder rec_init_fails"));
     QCOMPARE(Find<QLabel>("lUsage")->text(), QStringLiteral("Any text; it is only recorded"));
@@ -261,7 +262,8 @@ class MainFormTest : public QObject {
     const QRect item = view->visualRect(dll->model()->index(dll->currentIndex(), 0));
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, item.center());
     QCOMPARE(boxes_.size(), 1);
-    QCOMPARE(boxes_[0].text, "Wrong dll file \"" + RecorderPath("bad_recorder.dll") + "\"");
+    QCOMPARE(boxes_[0].text, "Wrong dll file \"" + RecorderPath("bad_recorder.dll") +
+                                 "\"\n\nDISPLAYDLL_SetPosition (required) is not exported.");
     QVERIFY(form_->isVisible());
 
     // Once the list is left for another control, it names the driver that stays bound, which

@@ -125,8 +125,13 @@ class MessageBoxTest : public QObject {
     const SeenBox seen = Watch([dll] { QTest::keyClick(dll, Qt::Key_Down); });
     QVERIFY(seen.shown);
     QCOMPARE(seen.xTitle, QStringLiteral("Quorvel Demo"));
-    QCOMPARE(seen.shownText,
-             "Could not load dll \"" + QString::fromStdString(form.AppFolder) + "<b>x.dll\"");
+    // The reasons on lines of their own after a blank line, as plain text too: the label lays
+    // out each line as a paragraph.
+    QString expected = "Could not load dll \"" + QString::fromStdString(form.AppFolder) +
+                       "<b>x.dll\"\n\nThe system's loader says: not an ELF file.\nNot a library "
+                       "at all.\nGive the path of the driver's library file.";
+    expected.replace(QLatin1Char('\n'), QChar::ParagraphSeparator);
+    QCOMPARE(seen.shownText, expected);
   }
 };
 

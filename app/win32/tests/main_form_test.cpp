@@ -522,8 +522,8 @@ TEST_F(MainFormTest, BindingFailureKeepsTheLabelsAndShowsTheError) {
   Press(VK_UP);
   EXPECT_EQ(ItemText(Selected()), L"bad_recorder.dll");
   ASSERT_EQ(boxes_.size(), 1u);
-  EXPECT_EQ(boxes_[0].text,
-            FromAnsi("Wrong dll file \"" + RecorderPath(L"bad_recorder.dll") + "\""));
+  EXPECT_EQ(boxes_[0].text, FromAnsi("Wrong dll file \"" + RecorderPath(L"bad_recorder.dll") +
+                                     "\"\n\nDISPLAYDLL_SetPosition (required) is not exported."));
   EXPECT_EQ(boxes_[0].caption, L"Quorvel Demo");
   EXPECT_EQ(Text("lDName"), L"Recorder rec_init_fails");
   EXPECT_EQ(Text("lUsage"), L"Any text; it is only recorded");
@@ -535,8 +535,8 @@ TEST_F(MainFormTest, BindingFailureKeepsTheLabelsAndShowsTheError) {
   boxes_.clear();
   ChooseFromOpenList(Selected());
   ASSERT_EQ(boxes_.size(), 1u);
-  EXPECT_EQ(boxes_[0].text,
-            FromAnsi("Wrong dll file \"" + RecorderPath(L"bad_recorder.dll") + "\""));
+  EXPECT_EQ(boxes_[0].text, FromAnsi("Wrong dll file \"" + RecorderPath(L"bad_recorder.dll") +
+                                     "\"\n\nDISPLAYDLL_SetPosition (required) is not exported."));
 
   // Once the list is left for another control, it names the driver that stays bound.
   EXPECT_EQ(ItemText(Selected()), L"bad_recorder.dll");
@@ -617,13 +617,15 @@ TEST_F(MainFormTest, RealErrorBoxAndTheFocusComesBackAfterIt) {
   EXPECT_TRUE(g_seen.ok_only);
   EXPECT_EQ(ControlName(::GetFocus()), "Button1");
 
-  // The binding error box: the message as it is, the application's title as caption.
+  // The binding error box: the message as it is, its reasons on lines of their own after a blank
+  // line, the application's title as caption.
   ::SetFocus(Find("dll"));
   g_seen = {};
   ::SetTimer(nullptr, 0, 50, AnswerBox);
   Press(VK_DOWN);  // bad_recorder.dll
   EXPECT_EQ(g_seen.caption, L"Quorvel Demo");
-  EXPECT_EQ(g_seen.text, FromAnsi("Wrong dll file \"" + RecorderPath(L"bad_recorder.dll") + "\""));
+  EXPECT_EQ(g_seen.text, FromAnsi("Wrong dll file \"" + RecorderPath(L"bad_recorder.dll") +
+                                  "\"\n\nDISPLAYDLL_SetPosition (required) is not exported."));
   EXPECT_TRUE(g_seen.error_icon);
   EXPECT_EQ(ControlName(::GetFocus()), "dll");
 }

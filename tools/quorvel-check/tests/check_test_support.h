@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "library_headers.h"
 #include "test_support.h"
 
 namespace quorvel::check {
@@ -61,12 +62,6 @@ struct FileCase {
 };
 // The files whose verdict depends on this system's own library format.
 std::vector<FileCase> SystemFiles();
-
-// The headers of a 64-bit x86 ELF shared object and of a 64-bit x86 PE DLL, with no sections:
-// for the Windows program, another platform's library and another machine's; for the Linux one,
-// the PE DLL is another platform's.
-std::vector<std::uint8_t> Elf64Library();
-std::vector<std::uint8_t> Pe64Library();
 
 // A path as this system's narrow names spell it (the ANSI code page on Windows), as the checker
 // takes it on its command line.

@@ -59,9 +59,9 @@ class TCallJournal final : public TCallObserver {
   std::function<void(const std::string&)> tell_;
 };
 
-// Binds the driver `path` as lcd.SetDLLName does, EQuorvelException included. A journal, when
-// given, is told which driver a changed name binds and, when binding fails, why and which driver
-// stays bound.
+// Binds the driver `path` as lcd.SetDLLName does; a failure to bind a changed name throws
+// EDriverRefused (an EQuorvelException), with the reasons. A journal, when given, is told which
+// driver a changed name binds and, when binding fails, why and which driver stays bound.
 void BindDriver(TQuorvel& lcd, const std::string& path, TCallJournal* journal);
 
 }  // namespace quorvel::app

@@ -18,6 +18,9 @@ struct DriverFile {
   std::string reason;  // for Unreadable: the system's words
 };
 
+// A file small enough to be a driver is read whole; a larger one is not read at all.
+constexpr std::uintmax_t kLargestDriver = 512u * 1024 * 1024;
+
 DriverFile ReadDriverFile(const std::string& path, std::uintmax_t largest);
 
 // Of the libraries a driver imports from, and those they import from in turn, the ones the
