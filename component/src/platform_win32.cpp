@@ -52,8 +52,16 @@ LibraryHandle LoadLibraryFile(const std::string& path) {
   const DWORD error = module ? 0 : ::GetLastError();
   ::SetErrorMode(previous);
   g_load_error.clear();
-  if (!module)
-    g_load_error = win32::SystemMessage(error) + " (error " + std::to_string(error) + ")";
+  if (!module) {
+    // Some of the loader's messages name the file with an insert ("%1 is not a valid Win32
+    // application"): it is filled with the file's name rather than shown as "%1".
+    std::string message = win32::SystemMessage(error);
+    for (size_t at = message.find("%1"); at != std::string::npos;
+         at = message.find("%1", at + path.size())) {
+      message.replace(at, 2, path);
+    }
+    g_load_error = message + " (error " + std::to_string(error) + ")";
+  }
   return reinterpret_cast<LibraryHandle>(module);
 }
 

@@ -242,6 +242,8 @@ TEST_P(BindingFailure, RaisesItsMessageAndKeepsTheBoundDriver) {
   // Beside the fixed message, the system's own reason when the loader refused the file.
   if (std::string(failure.prefix) == "Could not load dll ") {
     EXPECT_FALSE(lcd.LoadError().empty());
+    // A message that names the file names it, rather than showing the system's "%1".
+    EXPECT_EQ(lcd.LoadError().find("%1"), std::string::npos) << lcd.LoadError();
   } else {
     EXPECT_EQ(lcd.LoadError(), "");
   }
