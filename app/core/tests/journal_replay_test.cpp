@@ -1,6 +1,7 @@
 // A journal made again against a driver: the same calls reach it, its results are compared with
 // the recorded ones, and the component is left as the calls leave it.
 #include "quorvel/app/journal_replay.h"
+#include "journal_test_support.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -50,18 +51,11 @@ Recording RecordedRun(const testing::TempDir& dir) {
 }
 
 TJournal Read(const std::string& text) {
-  std::istringstream in(text);
-  std::string error;
-  auto journal = ReadJournal(in, error);
-  EXPECT_TRUE(journal) << error;
-  return journal.value_or(TJournal{});
+  return testing::ReadJournalText(text);
 }
 
 TJournal ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return Read(text.str());
+  return testing::ReadJournalFile(path);
 }
 
 // The calls of a journal, as the driver's own log writes them.

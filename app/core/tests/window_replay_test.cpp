@@ -1,6 +1,7 @@
 // --replay in the window: the journal's driver is chosen from the driver folder, its calls are
 // made again, the controls show the state they left, and each kind of failure is told in a box.
 #include "quorvel/app/window_replay.h"
+#include "journal_test_support.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -27,18 +28,11 @@ using testing::Recorder;
 using testing::TempDir;
 
 TJournal Read(const std::string& text) {
-  std::istringstream in(text);
-  std::string error;
-  auto journal = ReadJournal(in, error);
-  EXPECT_TRUE(journal) << error;
-  return journal.value_or(TJournal{});
+  return testing::ReadJournalText(text);
 }
 
 TJournal ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return Read(text.str());
+  return testing::ReadJournalFile(path);
 }
 
 // A window over a folder holding recorder.dll (rec_full), bad_recorder.dll (no SetPosition, which
