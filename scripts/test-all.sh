@@ -22,11 +22,16 @@ scripts/format.sh --check
 
 # win32-opt: the Windows suites optimised as released, where a driver's wrong calling convention
 # shows (a debug build survives it by luck).
+# The native suites run two at a time (one per core); wine's suites one at a time, as each one
+# restarts wine's server for a display of its own.
 for preset in dev asan win32 win32-opt; do
   echo "=== $preset ==="
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset"
-  ctest --preset "$preset"
+  case "$preset" in
+    win32*) ctest --preset "$preset" ;;
+    *) ctest --preset "$preset" -j2 ;;
+  esac
 done
 
 # The driver author's kit: an out-of-tree driver built against the installed package, natively
@@ -113,9 +118,11 @@ wine build/win32/bin/quorvel-check.exe --watch 0 --replay "$(winepath -w "$journ
 # A short run of each fuzz target: a smoke test that they build, run and find nothing at once.
 scripts/fuzz.sh 5
 
+# The zip as released (the win32-zip workflow) holds what win32-opt built and tested: the same
+# release build, so it is packed from there rather than built a third time.
 echo "=== win32 zip ==="
-cmake --workflow --preset win32-zip >/dev/null
-zip="build/win32-release/package/QuorvelDemo-$(sed -n 's/^project(Quorvel VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)-win32.zip"
+(cd build/win32-opt && cpack -G ZIP >/dev/null)
+zip="build/win32-opt/package/QuorvelDemo-$(sed -n 's/^project(Quorvel VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)-win32.zip"
 listing=$(unzip -l "$zip")
 echo "$listing"
 for entry in QuorvelDemo.exe virtual_display.dll serial_lcd.dll quorvel-check.exe quorvel-write.exe \
