@@ -89,6 +89,31 @@ struct TFlagFault {
   std::int32_t Before;
 };
 
+// How the host process that made a driver's calls ended (TQuorvel::SetHostProgram).
+struct THostEnd {
+  // The call under way, as a journal writes it without the contract's prefix (Write("Hello"));
+  // empty when none was (a crash in a thread of the driver between calls).
+  std::string CallText;
+  // How the process ended, in the system's terms: "access violation (exception 0xC0000005)",
+  // "killed by signal 11 (Segmentation fault)", "exited with status 3".
+  std::string How;
+  // Ended by this side (TWaitAnswer::EndHost) because the call did not return.
+  bool Hang = false;
+};
+
+// What a THostWait answers while a call is out in the host.
+enum class TWaitAnswer { WaitOn, EndHost };
+
+// Told, on the calling thread, while a driver call waits on the host process: a program keeps
+// its window painted here, takes no input, and decides when a call has taken too long.
+class THostWait {
+ public:
+  virtual TWaitAnswer HostWaiting(const TDriverCall& call, std::chrono::milliseconds waited) = 0;
+
+ protected:
+  ~THostWait() = default;
+};
+
 using TCharCodes = std::array<std::uint8_t, 8>;
 using TCustomCharRows = std::array<std::uint8_t, 8>;
 
@@ -177,6 +202,21 @@ class TQuorvel {
   // such call, and the loading's. Cleared by every binding with a changed name.
   const TFpChanges& FpChanges() const { return FpChanges_; }
   std::optional<TFpChange> LoadFpChange() const { return LoadFpChange_; }
+
+  // --- Where the driver runs -----------------------------------------------------------------
+  // With a host program named, each later binding loads its library (a private copy of the
+  // file) in a process of that program, started at the first binding and shared by the
+  // bindings after it, and every call is made there; empty (the default) binds in this process.
+  void SetHostProgram(const std::string& path) { HostProgram_ = path; }
+  const std::string& HostProgram() const { return HostProgram_; }
+  // How the host ended during the last operation; the display then counts as closed, and the
+  // next binding or Init starts a new host and binds the driver again. Empty otherwise.
+  const std::optional<THostEnd>& HostEnd() const { return HostEnd_; }
+  // Told while a call waits on the host; null (the default) waits without telling. Not owned.
+  void SetHostWait(THostWait* wait) { HostWait_ = wait; }
+  // The last SetDLLName or Init bound the driver anew because its file changed on disk since
+  // it was bound.
+  bool BoundAgain() const { return BoundAgain_; }
 
   // --- Call observer ------------------------------------------------------------------------
   // Tells `observer` of every later driver call; null stops it. Not owned: it must outlive its
@@ -335,6 +375,10 @@ class TQuorvel {
   std::optional<TFlagFault> FlagFault_;
   TFpChanges FpChanges_{};
   std::optional<TFpChange> LoadFpChange_;
+  std::string HostProgram_;
+  std::optional<THostEnd> HostEnd_;
+  THostWait* HostWait_ = nullptr;
+  bool BoundAgain_ = false;
   TCallObserver* Observer_ = nullptr;
   // The per-cell calls test one pointer on their usual path, so that the observer costs them
   // nothing while none is attached (see Reroute).
