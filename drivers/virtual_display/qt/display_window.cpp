@@ -1,5 +1,6 @@
 #include "display_window.h"
 
+#include "owner_window.h"
 #include "window_platform.h"
 
 #include <QApplication>
@@ -14,7 +15,9 @@
 #include <QStyle>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cstdint>
 #include <optional>
+#include <string_view>
 
 namespace quorvel::virtual_display {
 
@@ -35,7 +38,7 @@ ScreenRect ToScreenRect(const QRect& rect) {
 
 // The host's window: the active one (the host's window was just used to press Init), else the
 // first other ordinary window shown; never a popup, a tool tip or this window.
-QWidget* Host(const QWidget* own) {
+QWidget* OwnHost(const QWidget* own) {
   const auto usable = [own](QWidget* window) {
     return window && window != own && window->isVisible() && !window->isMinimized() &&
            (window->windowType() == Qt::Window || window->windowType() == Qt::Dialog);
@@ -45,6 +48,32 @@ QWidget* Host(const QWidget* own) {
     if (usable(host)) return host;
   }
   return nullptr;
+}
+
+QMargins MarginsAround(const ScreenRect& inner, const ScreenRect& outer) {
+  return {inner.left - outer.left, inner.top - outer.top, outer.Right() - inner.Right(),
+          outer.Bottom() - inner.Bottom()};
+}
+
+std::optional<HostWindow> FindHost(const QWidget* own) {
+  if (QWidget* host = OwnHost(own)) {
+    const ScreenRect frame = ToScreenRect(host->frameGeometry());
+    return HostWindow{frame, MarginsAround(ToScreenRect(host->geometry()), frame), host->screen(),
+                      host->windowIcon()};
+  }
+  // A host process of its own has no window of the program: the program named it. One of this
+  // process's windows that was passed over above (minimised, hidden) stays passed over.
+  const QByteArray named = qgetenv(owner_window::kVariable);
+  const std::optional<std::uint64_t> id = owner_window::Parse(
+      std::string_view(named.constData(), static_cast<std::size_t>(named.size())));
+  if (!id || QWidget::find(static_cast<WId>(*id))) return std::nullopt;
+  const std::optional<ForeignWindow> foreign = FindForeignWindow(*id);
+  if (!foreign) return std::nullopt;
+  QScreen* screen =
+      QGuiApplication::screenAt(QPoint(foreign->client.left + foreign->client.width / 2,
+                                       foreign->client.top + foreign->client.height / 2));
+  return HostWindow{foreign->frame, MarginsAround(foreign->client, foreign->frame),
+                    screen ? screen : QGuiApplication::primaryScreen(), QIcon()};
 }
 
 }  // namespace
@@ -96,18 +125,12 @@ DisplayWindow::DisplayWindow(VirtualDisplay& display) : display_(display) {
   layout->addWidget(log_, 1);
 }
 
-QMargins DisplayWindow::FrameMargins(const QWidget* host) const {
+QMargins DisplayWindow::FrameMargins(const std::optional<HostWindow>& host) const {
   // Until it is first shown the window has no frame: the host's, from the same window manager,
   // stands in for it.
-  const auto margins = [](const QWidget* window) {
-    const QRect inner = window->geometry();
-    const QRect outer = window->frameGeometry();
-    return QMargins(inner.left() - outer.left(), inner.top() - outer.top(),
-                    outer.right() - inner.right(), outer.bottom() - inner.bottom());
-  };
-  const QMargins own = margins(this);
+  const QMargins own = MarginsAround(ToScreenRect(geometry()), ToScreenRect(frameGeometry()));
   if (!own.isNull() || !host) return own;
-  return margins(host);
+  return host->margins;
 }
 
 void DisplayWindow::Reopen() {
@@ -118,11 +141,11 @@ void DisplayWindow::Reopen() {
 
   // As large as the panel, but no larger than the room beside the host, on the host's screen;
   // sizes here are of the frame, as the window manager draws it.
-  QWidget* host = Host(this);
-  QScreen* screen = host ? host->screen() : QGuiApplication::primaryScreen();
+  const std::optional<HostWindow> host = FindHost(this);
+  QScreen* screen = host ? host->screen : QGuiApplication::primaryScreen();
   const QRect available = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
   std::optional<ScreenRect> host_frame;
-  if (host) host_frame = ToScreenRect(host->frameGeometry());
+  if (host) host_frame = host->frame;
   const QMargins frame = FrameMargins(host);
   const QMargins inside = layout()->contentsMargins();
   const int spacing = layout()->spacing();
@@ -158,7 +181,7 @@ void DisplayWindow::Reopen() {
                         client.height() + frame.top() + frame.bottom()};
   ScreenRect placed;
   if (!isVisible()) {
-    if (host) setWindowIcon(host->windowIcon());
+    if (host && !host->icon.isNull()) setWindowIcon(host->icon);
     placed = PlaceBesideHost(room, host_frame, size);
   } else {
     placed =
@@ -179,7 +202,7 @@ void DisplayWindow::moveEvent(QMoveEvent* event) {
   // First shown with its frame only estimated: once the window manager has framed it, a frame
   // other than the estimate may reach over the host or off the screen. Placed again, once.
   if (!placed_) return;
-  const QMargins frame_now = FrameMargins(nullptr);
+  const QMargins frame_now = FrameMargins(std::nullopt);
   if (frame_now.isNull()) return;  // not framed yet, or no window manager
   const Placed placed = *placed_;
   placed_.reset();
@@ -233,6 +256,10 @@ bool QtDisplayView::Open(std::string& why_not) {
     own_application_ = new QApplication(argc, argv);
     // Qt holds a connection of its own now: the server stays up without the driver's.
     choice.connection.Close();
+    // A host that runs no event loop may serve this one while it waits between calls, so that
+    // the window repaints, follows its window manager and catches up its log meanwhile.
+    OfferToIdleService([](void* view) { static_cast<QtDisplayView*>(view)->ServeOwnApplication(); },
+                       this);
   }
   if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {
     why_not = "the host runs a Qt application without windows";

@@ -2,6 +2,8 @@
 // the screen), and beneath it the calls the driver received, newest last.
 #pragma once
 
+#include <QIcon>
+#include <QMargins>
 #include <QPointer>
 #include <QWidget>
 #include <cstddef>
@@ -14,6 +16,7 @@
 class QApplication;
 class QLabel;
 class QPlainTextEdit;
+class QScreen;
 class QScrollArea;
 
 namespace quorvel::virtual_display {
@@ -30,6 +33,15 @@ class PanelView : public QWidget {
  private:
   VirtualDisplay& display_;
   PanelCanvas canvas_;
+};
+
+// The window the display opens beside: one of the host's own, or in a host process of its own the
+// program's window, which belongs to another process.
+struct HostWindow {
+  ScreenRect frame;
+  QMargins margins;  // its frame around its client area
+  QScreen* screen;
+  QIcon icon;  // none for another process's window
 };
 
 class DisplayWindow : public QWidget {
@@ -52,7 +64,7 @@ class DisplayWindow : public QWidget {
     QMargins estimate;  // the frame it was placed with
   };
   // The window's frame around its client area: its own once it has one, else the host's.
-  QMargins FrameMargins(const QWidget* host) const;
+  QMargins FrameMargins(const std::optional<HostWindow>& host) const;
   void CatchUpLog();
 
   VirtualDisplay& display_;

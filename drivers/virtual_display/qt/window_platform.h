@@ -1,9 +1,15 @@
-// Which of Qt's platforms an application the driver makes itself can start on here. Qt ends the
-// process when its platform cannot start (no X server behind DISPLAY, no Wayland compositor), and
-// that process is the host's: the driver asks the display server first.
+// What the Qt view needs of the platform beneath Qt: which of Qt's platforms an application the
+// driver makes itself can start on here (Qt ends the process when its platform cannot start, no X
+// server behind DISPLAY, no Wayland compositor, and that process is the host's: the driver asks
+// the display server first); where another process's window is; and the idle service of a host
+// without an event loop.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
+
+#include "model/placement.h"
 
 namespace quorvel::virtual_display {
 
@@ -52,5 +58,21 @@ struct WindowPlatformChoice {
 // "wayland", whose display server answers; a platform without a server (offscreen, minimal,
 // framebuffers) counts as answering.
 WindowPlatformChoice WindowPlatform();
+
+// Another process's window, in Qt's coordinates: its frame as the window manager draws it, and
+// its client area.
+struct ForeignWindow {
+  ScreenRect frame;
+  ScreenRect client;
+};
+
+// The window `id` names (an X11 window id on the xcb platform), if it is shown: none when it is
+// not mapped (minimised, withdrawn), gone, or the platform has no such windows.
+std::optional<ForeignWindow> FindForeignWindow(std::uint64_t id);
+
+// Offers `serve` to the host's idle service (quorvel_host_serve_while_idle, exported by a host
+// that runs no event loop) so that `serve(context)` runs while the host waits between calls; false
+// when the host offers none.
+bool OfferToIdleService(void (*serve)(void*), void* context);
 
 }  // namespace quorvel::virtual_display

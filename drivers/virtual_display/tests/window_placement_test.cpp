@@ -14,91 +14,13 @@
 #include "quorvel/quorvel.h"
 
 // Xlib's macros (None, Bool, Status...) clash with Qt's names: included last.
-#include <X11/Xatom.h>
-#include <X11/Xlib.h>
+#include "x_server_support.h"
 
 namespace {
 
 using quorvel::virtual_display::window_testing::Described;
 using quorvel::virtual_display::window_testing::DriverWindow;
-
-// A connection of the test's own to the X server Qt uses.
-class XServer {
- public:
-  XServer() : display_(XOpenDisplay(nullptr)) {}
-  ~XServer() {
-    if (display_) XCloseDisplay(display_);
-  }
-  XServer(const XServer&) = delete;
-  XServer& operator=(const XServer&) = delete;
-  bool Open() const { return display_ != nullptr; }
-
-  // The window as drawn on the screen: its ancestor that is a child of the root window (the
-  // window manager's frame, or the window itself without one).
-  QRect Frame(WId id) const {
-    Window window = static_cast<Window>(id);
-    for (;;) {
-      Window root = 0;
-      Window parent = 0;
-      Window* children = nullptr;
-      unsigned count = 0;
-      if (!XQueryTree(display_, window, &root, &parent, &children, &count)) return {};
-      if (children) XFree(children);
-      if (parent == root || parent == 0) break;
-      window = parent;
-    }
-    XWindowAttributes attributes{};
-    if (!XGetWindowAttributes(display_, window, &attributes)) return {};
-    const int border = attributes.border_width;
-    return {attributes.x, attributes.y, attributes.width + 2 * border,
-            attributes.height + 2 * border};
-  }
-
-  // The window manager's active window, if one runs.
-  std::optional<Window> ActiveWindow() const {
-    const Atom active = XInternAtom(display_, "_NET_ACTIVE_WINDOW", False);
-    Atom type = 0;
-    int format = 0;
-    unsigned long items = 0;
-    unsigned long after = 0;
-    unsigned char* data = nullptr;
-    if (XGetWindowProperty(display_, DefaultRootWindow(display_), active, 0, 1, False, XA_WINDOW,
-                           &type, &format, &items, &after, &data) != Success) {
-      return std::nullopt;
-    }
-    std::optional<Window> found;
-    if (data && items == 1 && format == 32) found = *reinterpret_cast<Window*>(data);
-    if (data) XFree(data);
-    return found;
-  }
-
-  bool WindowManagerRuns() const {
-    const Atom check = XInternAtom(display_, "_NET_SUPPORTING_WM_CHECK", True);
-    if (check == 0) return false;
-    Atom type = 0;
-    int format = 0;
-    unsigned long items = 0;
-    unsigned long after = 0;
-    unsigned char* data = nullptr;
-    XGetWindowProperty(display_, DefaultRootWindow(display_), check, 0, 1, False, XA_WINDOW, &type,
-                       &format, &items, &after, &data);
-    const bool runs = data && items == 1;
-    if (data) XFree(data);
-    return runs;
-  }
-
-  Window Focus() const {
-    Window focus = 0;
-    int revert = 0;
-    XGetInputFocus(display_, &focus, &revert);
-    return focus;
-  }
-
-  void Sync() const { XSync(display_, False); }
-
- private:
-  Display* display_;
-};
+using quorvel::virtual_display::window_testing::XServer;
 
 }  // namespace
 

@@ -1,10 +1,13 @@
 #include "display_window.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "owner_window.h"
 #include "win_font.h"
 #include "win_procedure.h"
 #include "win_text.h"
@@ -62,12 +65,30 @@ BOOL CALLBACK FirstVisible(HWND window, LPARAM found) {
   return FALSE;
 }
 
+// In a host process of its own the thread has no window of the program: the program named its
+// window in the environment. Only another process's, shown and not minimised: one of this
+// process's that was passed over stays passed over.
+HWND NamedOwnerWindow() {
+  char value[32] = {};
+  const DWORD length = ::GetEnvironmentVariableA(owner_window::kVariable, value, sizeof value);
+  if (length == 0 || length >= sizeof value) return nullptr;
+  const std::optional<std::uint64_t> id = owner_window::Parse(std::string_view(value, length));
+  if (!id || *id > UINTPTR_MAX) return nullptr;
+  HWND window = reinterpret_cast<HWND>(static_cast<std::uintptr_t>(*id));
+  DWORD process = 0;
+  if (!::IsWindow(window) || !::GetWindowThreadProcessId(window, &process) ||
+      process == ::GetCurrentProcessId() || !::IsWindowVisible(window) || ::IsIconic(window)) {
+    return nullptr;
+  }
+  return window;
+}
+
 HWND HostWindow(HWND own) {
   HWND host = ::GetActiveWindow();
   if (host == own || (host && !::IsWindowVisible(host))) host = nullptr;
   if (!host)
     ::EnumThreadWindows(::GetCurrentThreadId(), FirstVisible, reinterpret_cast<LPARAM>(&host));
-  return host;
+  return host ? host : NamedOwnerWindow();
 }
 
 RECT WorkArea(HWND window) {
@@ -161,11 +182,14 @@ bool Win32DisplayView::Create(std::string& why_not) {
   win32::Subclass(log_, LogProc);
   ::SendMessageW(heading_, WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), FALSE);
   ::SendMessageW(log_, WM_SETFONT, reinterpret_cast<WPARAM>(log_font_.get()), FALSE);
-  // The program's icon, taken from the host's window.
+  // The program's icon, taken from the host's window. A window of another thread is asked nothing:
+  // in a host process its thread waits for the very call that opens this window.
   if (HWND host = HostWindow(frame_)) {
+    const bool own_thread = ::GetWindowThreadProcessId(host, nullptr) == ::GetCurrentThreadId();
     for (int size : {ICON_BIG, ICON_SMALL}) {
-      auto icon =
-          reinterpret_cast<HICON>(::SendMessageW(host, WM_GETICON, static_cast<WPARAM>(size), 0));
+      auto icon = own_thread ? reinterpret_cast<HICON>(
+                                   ::SendMessageW(host, WM_GETICON, static_cast<WPARAM>(size), 0))
+                             : nullptr;
       if (!icon) {
         icon = reinterpret_cast<HICON>(
             ::GetClassLongPtrW(host, size == ICON_BIG ? GCLP_HICON : GCLP_HICONSM));
