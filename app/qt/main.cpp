@@ -7,6 +7,7 @@
 #include "font_warm_up.h"
 #include "form_builder.h"
 #include "main_form.h"
+#include "owner_window.h"
 #include "quorvel/app/start_up.h"
 #include "quorvel/platform.h"
 
@@ -65,5 +66,11 @@ int main(int argc, char* argv[]) {
   MainForm.SetCallJournal(start.Journal.get());
   MainForm.SetReplayJournal(start.Replay ? &*start.Replay : nullptr);
   MainForm.show();
+  // A driver bound in a process of its own opens beside this window: its X11 id is handed down
+  // (another platform's ids mean nothing to another process).
+  if (QGuiApplication::platformName() == QStringLiteral("xcb")) {
+    qputenv(owner_window::kVariable,
+            QByteArray::fromStdString(owner_window::Format(MainForm.winId())));
+  }
   return QApplication::exec();
 }

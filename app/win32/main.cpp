@@ -4,12 +4,14 @@
 #include <commctrl.h>
 #include <shellapi.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "main_form.h"
+#include "owner_window.h"
 #include "quorvel/app/start_up.h"
 #include "quorvel/platform.h"
 #include "win_text.h"
@@ -95,6 +97,11 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int show) {
   MainForm.SetReplayJournal(start.Replay ? &*start.Replay : nullptr);
   ::ShowWindow(MainForm.Handle(), show);
   ::UpdateWindow(MainForm.Handle());
+  // A driver bound in a process of its own opens beside this window: the processes the program
+  // starts inherit its HWND.
+  ::SetEnvironmentVariableA(
+      owner_window::kVariable,
+      owner_window::Format(reinterpret_cast<std::uintptr_t>(MainForm.Handle())).c_str());
 
   // Closing the main window ends the program, whatever windows a driver keeps open.
   MSG message;
