@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Installs everything the project needs to build, test and run, from Debian's packages only.
-# When everything is there already it does nothing, so it needs neither root nor the network on
-# a machine set up before. Packages named as arguments are installed as well (what a benchmark
-# or the screenshot scripts need beyond the build).
+# Installs everything the project needs to build, test and run, from Debian's packages, and
+# builds from Debian's Free Pascal sources the cross compiler for the Windows build of the Pascal
+# test drivers (scripts/install-fpc-win32.sh). When everything is there already it does nothing,
+# so it needs neither root nor the network on a machine set up before. Packages named as
+# arguments are installed as well (what a benchmark or the screenshot scripts need beyond the
+# build).
 set -euo pipefail
 
 packages=(
@@ -14,6 +16,7 @@ packages=(
   xvfb xauth fonts-dejavu-core fonts-wine unzip openbox
   appstream desktop-file-utils
   python3-junitparser libxml2-utils
+  fp-compiler fpc-source
   "$@"
 )
 
@@ -28,16 +31,18 @@ missing=()
 for package in "${packages[@]}"; do
   installed "$package" || missing+=("$package")
 done
-if $have_i386 && [ ${#missing[@]} -eq 0 ]; then
-  exit 0
-fi
 
 if [ "$(id -u)" -ne 0 ]; then
   SUDO=sudo
 else
   SUDO=
 fi
-export DEBIAN_FRONTEND=noninteractive
-$have_i386 || $SUDO dpkg --add-architecture i386
-$SUDO apt-get update -qq
-$SUDO apt-get install -y -qq --no-install-recommends "${packages[@]}" >/dev/null
+if ! $have_i386 || [ ${#missing[@]} -ne 0 ]; then
+  export DEBIAN_FRONTEND=noninteractive
+  $have_i386 || $SUDO dpkg --add-architecture i386
+  $SUDO apt-get update -qq
+  $SUDO apt-get install -y -qq --no-install-recommends "${packages[@]}" >/dev/null
+fi
+
+# The Free Pascal i386-win32 cross compiler: about 15 seconds the first time, then only a check.
+SUDO="$SUDO" bash "$(dirname "$0")/install-fpc-win32.sh"

@@ -101,19 +101,37 @@ scripts/wine-display.sh build/kit/win32-host/example_host.exe \
   tr -d '\r' | grep -qx "Done"
 
 # A journal recorded on one platform replays, matching, against the other platform's build of the
-# same driver: Linux's under wine and the other way round.
+# same driver: Linux's under wine and the other way round; and across compilers, the recorder
+# built by Free Pascal (natively, and by the i386-win32 cross compiler) standing in for the C++
+# one. On each platform both recorders write the same journal but for the durations and the
+# driver's path (across platforms the texts may differ: wine hands the Windows program a byte its
+# code page lacks as "?").
 echo "=== journals across platforms ==="
 journals=build/kit/journals
 rm -rf "$journals" && mkdir -p "$journals"
-build/dev/bin/quorvel-write --driver build/dev/bin/testdrivers/rec_full.dll --size 20x4 \
-  --char 1:4,10,10,21,21,10,10,4 --log "$journals/linux.log" "Hello" $'\x01 W\xF6rld'
-wine build/win32/bin/quorvel-write.exe --driver "$(winepath -w build/win32/bin/testdrivers/rec_full.dll)" \
-  --size 20x4 --char 1:4,10,10,21,21,10,10,4 --log "$(winepath -w "$journals/windows.log")" \
-  "Hello" $'\x01 W\xF6rld'
-build/dev/bin/quorvel-check --watch 0 --replay "$journals/windows.log" \
-  build/dev/bin/testdrivers/rec_full.dll
-wine build/win32/bin/quorvel-check.exe --watch 0 --replay "$(winepath -w "$journals/linux.log")" \
-  "$(winepath -w build/win32/bin/testdrivers/rec_full.dll)"
+for driver in rec_full rec_pascal; do
+  build/dev/bin/quorvel-write --driver "build/dev/bin/testdrivers/$driver.dll" --size 20x4 \
+    --char 1:4,10,10,21,21,10,10,4 --log "$journals/linux-$driver.log" "Hello" $'\x01 W\xF6rld'
+  wine build/win32/bin/quorvel-write.exe \
+    --driver "$(winepath -w "build/win32/bin/testdrivers/$driver.dll")" \
+    --size 20x4 --char 1:4,10,10,21,21,10,10,4 \
+    --log "$(winepath -w "$journals/windows-$driver.log")" "Hello" $'\x01 W\xF6rld'
+done
+for journal in "$journals"/*.log; do
+  tr -d '\r' <"$journal" | grep -v '^# driver ' |
+    LC_ALL=C sed -E 's/  [0-9]+\.[0-9] (\xC2\xB5s|ms|s)$//' >"${journal%.log}.calls"
+done
+for platform in linux windows; do
+  diff "$journals/$platform-rec_full.calls" "$journals/$platform-rec_pascal.calls" >&2
+done
+for driver in rec_full rec_pascal; do
+  build/dev/bin/quorvel-check --watch 0 --replay "$journals/windows-rec_full.log" \
+    --replay "$journals/windows-rec_pascal.log" "build/dev/bin/testdrivers/$driver.dll"
+  wine build/win32/bin/quorvel-check.exe --watch 0 \
+    --replay "$(winepath -w "$journals/linux-rec_full.log")" \
+    --replay "$(winepath -w "$journals/linux-rec_pascal.log")" \
+    "$(winepath -w "build/win32/bin/testdrivers/$driver.dll")"
+done
 
 # A short run of each fuzz target: a smoke test that they build, run and find nothing at once.
 scripts/fuzz.sh 5

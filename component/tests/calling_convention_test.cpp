@@ -41,7 +41,8 @@ static_assert(EntryPointRows[DISPLAYDLL_SLOT_ReadKey].ArgumentBytes == -1);
 
 struct ConventionCase {
   const char* driver;
-  bool leaves_arguments;  // on this platform
+  bool leaves_arguments;        // on this platform
+  const char* named = nullptr;  // the recorder whose name it gives, when not its own
 };
 
 std::ostream& operator<<(std::ostream& out, const ConventionCase& c) {
@@ -60,7 +61,8 @@ class Convention : public ::testing::TestWithParam<ConventionCase> {
 // Every operation, with arguments and results checked as the driver saw them.
 TEST_P(Convention, EveryOperationWorksAndEachFaultIsNotedWithItsSize) {
   lcd_.SetDLLName(recorder_.Path());
-  EXPECT_EQ(lcd_.DriverNameText(), std::string("Recorder ") + GetParam().driver);
+  const char* named = GetParam().named ? GetParam().named : GetParam().driver;
+  EXPECT_EQ(lcd_.DriverNameText(), std::string("Recorder ") + named);
   EXPECT_EQ(lcd_.UsageText(), "Any text; it is only recorded");
   EXPECT_EQ(lcd_.DefaultParamsText(), "rec:1");
   EXPECT_FALSE(lcd_.FirstStackFault());  // the texts take no arguments
@@ -116,7 +118,9 @@ TEST_P(Convention, ManyInlinedCallsLeaveTheCallersStackIntact) {
 
 INSTANTIATE_TEST_SUITE_P(Drivers, Convention,
                          ::testing::Values(ConventionCase{"rec_full", false},
-                                           ConventionCase{"rec_cdecl", QUORVEL_STACK_CHECK != 0}),
+                                           ConventionCase{"rec_cdecl", QUORVEL_STACK_CHECK != 0},
+                                           // stdcall from another compiler: Free Pascal's
+                                           ConventionCase{"rec_pascal", false, "rec_full"}),
                          [](const auto& param_info) {
                            return std::string(param_info.param.driver);
                          });

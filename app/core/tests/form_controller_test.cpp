@@ -443,10 +443,15 @@ TEST_F(FormControllerTest, TestButtonSendsTheGridAsDrawn) {
                                       "Write(\"\")", "SetPosition(1,2)", "Write(\"\")"}));
 }
 
-TEST_F(FormControllerTest, JournalHasALineForEveryCallOfATypicalRun) {
+// The typical run's journal is the same whichever recorder plays recorder.dll: the C++ one, or its
+// twin built by Free Pascal, another compiler with a run-time of its own.
+class JournalledTypicalRun : public FormControllerTest,
+                             public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(JournalledTypicalRun, HasALineForEveryCall) {
   // The recorder alone in its folder: choosing it passes over no other driver.
   TempDir alone;
-  std::filesystem::copy_file(DriverPath("rec_full"), alone.Path() / "recorder.dll");
+  std::filesystem::copy_file(DriverPath(GetParam()), alone.Path() / "recorder.dll");
   const std::string path = (alone.Path() / "calls.log").string();
   std::string error;
   auto journal = TCallJournal::Open(path, error);
@@ -472,6 +477,10 @@ TEST_F(FormControllerTest, JournalHasALineForEveryCallOfATypicalRun) {
             testing::TypicalRunJournal(controller_->AppFolder + "recorder.dll"));
   EXPECT_TRUE(view_->boxes.empty());
 }
+
+INSTANTIATE_TEST_SUITE_P(Recorders, JournalledTypicalRun,
+                         ::testing::Values("rec_full", "rec_pascal"),
+                         [](const auto& param) { return std::string(param.param); });
 
 }  // namespace
 }  // namespace quorvel::app

@@ -485,14 +485,21 @@ class MainFormTest : public QObject {
   }
 
   // End to end: every control wired to its handler, the driver folder and the journal handed
-  // on, and the journal the one every window leaves (typical_run.h).
+  // on, and the journal the one every window leaves (typical_run.h), whichever recorder plays
+  // recorder.dll: the C++ one or its twin built by Free Pascal.
+  void journalHasALineForEveryCallOfATypicalRun_data() {
+    QTest::addColumn<QString>("driver");
+    QTest::newRow("rec_full") << QStringLiteral("rec_full");
+    QTest::newRow("rec_pascal") << QStringLiteral("rec_pascal");
+  }
   void journalHasALineForEveryCallOfATypicalRun() {
+    QFETCH(QString, driver);
     quorvel::testing::TempDir dir;
     const std::string path = (dir.Path() / "calls.log").string();
     std::string error;
     auto journal = quorvel::app::TCallJournal::Open(path, error);
     QVERIFY2(journal, error.c_str());
-    std::filesystem::copy_file(DriverPath("rec_full"), dir.Path() / "recorder.dll");
+    std::filesystem::copy_file(DriverPath(driver.toStdString()), dir.Path() / "recorder.dll");
     form_ = std::make_unique<TMainForm>();
     form_->SetMessageBox([this](const QString& text, const QString& caption) {
       boxes_.append({text, caption});

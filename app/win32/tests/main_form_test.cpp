@@ -829,14 +829,18 @@ TEST_F(MainFormTest, EnterPressesTheFocusedButton) {
 }
 
 // End to end: every control wired to its handler, the driver folder and the journal handed on,
-// and the journal the one every window leaves (typical_run.h).
-TEST_F(MainFormTest, JournalHasALineForEveryCallOfATypicalRun) {
+// and the journal the one every window leaves (typical_run.h), whichever recorder plays
+// recorder.dll: the C++ one or its twin built by Free Pascal.
+class JournalledTypicalRun : public MainFormTest,
+                             public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(JournalledTypicalRun, HasALineForEveryCall) {
   testing::TempDir dir;
   const std::string path = (dir.Path() / "calls.log").string();
   std::string error;
   auto journal = app::TCallJournal::Open(path, error);
   ASSERT_TRUE(journal) << error;
-  ASSERT_TRUE(::CopyFileW(FromAnsi(DriverPath("rec_full")).c_str(),
+  ASSERT_TRUE(::CopyFileW(FromAnsi(DriverPath(GetParam())).c_str(),
                           (dir.Path() / "recorder.dll").wstring().c_str(), FALSE));
   const std::string folder = (dir.Path() / "").string();
   form_ = std::make_unique<TMainForm>(::GetModuleHandleW(nullptr), TMainForm::Options{96, false});
@@ -868,6 +872,10 @@ TEST_F(MainFormTest, JournalHasALineForEveryCallOfATypicalRun) {
   EXPECT_EQ(testing::JournalCalls(path), testing::TypicalRunJournal(folder + "recorder.dll"));
   EXPECT_TRUE(boxes_.empty());
 }
+
+INSTANTIATE_TEST_SUITE_P(Recorders, JournalledTypicalRun,
+                         ::testing::Values("rec_full", "rec_pascal"),
+                         [](const auto& param) { return std::string(param.param); });
 
 // --replay with a journal recorded on Linux: the controls themselves show the state the calls
 // left, and setting them sends nothing more to the driver.

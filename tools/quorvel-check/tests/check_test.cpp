@@ -53,6 +53,8 @@ TEST_P(FaultyDrivers, FailTheRightCheckAndNameTheFix) {
 
 const FixtureCase kFixtures[] = {
     {"rec_full", "", "", ""},
+    // Built by Free Pascal: another compiler's library, start-up code and run-time.
+    {"rec_pascal", "", "", ""},
     {"faulty_ok", "", "", ""},
     {"rec_no_setposition", "entry points", "missing   DISPLAYDLL_SetPosition",
      "export DISPLAYDLL_SetPosition"},
@@ -324,6 +326,12 @@ INSTANTIATE_TEST_SUITE_P(
                   "\"Recorder rec_full\""},
         ReplayRow{"ChangedCode", kCodes, "rec_own_codes", false, 1,
                   "line 3: CustomCharIndex(3) = 2, the journal has 203"},
+        // rec_full's journal against its twin built by Free Pascal, and against the twin's
+        // variant whose codes moved: the first difference is told well into the journal.
+        ReplayRow{"PascalTwinMatching", kRecorded, "rec_pascal", false, 0,
+                  "9 calls replayed; 5 of 5 recorded results given again"},
+        ReplayRow{"PascalChangedCode", kRecorded, "rec_pascal_moved_codes", false, 1,
+                  "line 8: CustomCharIndex(3) = 130, the journal has 203"},
         ReplayRow{"CrashFoundAgain", kCrashedInInit, "faulty_crash_init", true, 0,
                   "the fault recorded at line 3 happens again: crashed in Init(16, 2, \"\")"},
         ReplayRow{"CrashNotExpected", kCrashedInInit, "faulty_crash_init", false, 1,
