@@ -64,6 +64,8 @@ int main(int argc, char* argv[]) {
   MainForm.SetDriverFolder(start.DriverFolder);
   MainForm.SetCallJournal(start.Journal.get());
   MainForm.SetReplayJournal(start.Replay ? &*start.Replay : nullptr);
+  MainForm.SetHostProgram(start.HostProgram);
+  MainForm.SetCallTimeout(start.CallTimeout);
   MainForm.show();
   return QApplication::exec();
 }

@@ -23,9 +23,10 @@ auto TFormController::DriverWork(Work&& work) {
     TFormController& controller;
     explicit Scope(TFormController& c) : controller(c) { ++controller.driver_work_; }
     ~Scope() {
-      if (--controller.driver_work_ > 0) return;
-      controller.wait_.Finished();
-      controller.UndoDroppedActions();
+      // The wait ends while the work still counts as under way: input the front end held back
+      // during it is dropped, not run.
+      if (controller.driver_work_ == 1) controller.wait_.Finished();
+      if (--controller.driver_work_ == 0) controller.UndoDroppedActions();
     }
   } scope(*this);
   return work();
