@@ -1,0 +1,168 @@
+// The Windows window while a driver call is out: a driver that shows a message box of its own in
+// Init (the box runs its own message loop) gets no second call from the window, whether Init is
+// clicked again with the mouse, by key, or pressed by a message sent to the button; the journal's
+// lines stay whole, and the slider moved meanwhile shows what the driver was sent.
+#include <windows.h>
+// after windows.h
+#include <commctrl.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "main_form.h"
+#include "quorvel/app/call_journal.h"
+#include "quorvel/app/journal_format.h"
+#include "test_support.h"
+
+namespace quorvel::win32 {
+namespace {
+
+using testing::DriverPath;
+using testing::Recorder;
+using testing::TempDir;
+
+// What the person does while the driver's box is up, from a timer of the thread, which the box's
+// loop serves.
+std::function<void()> g_act;
+bool g_acted = false;
+bool g_in_work = false;
+const TMainForm* g_form = nullptr;
+
+void CALLBACK Act(HWND, UINT, UINT_PTR timer, DWORD) {
+  ::KillTimer(nullptr, timer);
+  g_acted = true;
+  g_in_work = g_form->InDriverWork();
+  g_act();
+}
+
+// Input as the system queues it for a control.
+void PostClick(HWND control) {
+  RECT client;
+  ::GetClientRect(control, &client);
+  const LPARAM centre = MAKELPARAM(client.right / 2, client.bottom / 2);
+  ::PostMessageW(control, WM_LBUTTONDOWN, MK_LBUTTON, centre);
+  ::PostMessageW(control, WM_LBUTTONUP, 0, centre);
+}
+void PostKey(HWND control, UINT key) {
+  ::PostMessageW(control, WM_KEYDOWN, key, 1);
+  ::PostMessageW(control, WM_KEYUP, key, static_cast<LPARAM>(0xC0000001u));
+}
+
+enum class Way { QueuedInput, SentToTheControls };
+
+class DriverCall : public ::testing::TestWithParam<Way> {
+ protected:
+  void SetUp() override {
+    const INITCOMMONCONTROLSEX classes{sizeof(INITCOMMONCONTROLSEX), ICC_BAR_CLASSES};
+    ::InitCommonControlsEx(&classes);
+    std::filesystem::copy_file(DriverPath("rec_nested_loop"), dir_.Path() / "nested.dll");
+    std::string error;
+    journal_ = app::TCallJournal::Open(JournalPath(), error);
+    ASSERT_TRUE(journal_) << error;
+    form_ = std::make_unique<TMainForm>(::GetModuleHandleW(nullptr), TMainForm::Options{96, false});
+    ASSERT_NE(form_->Handle(), nullptr);
+    form_->SetMessageBox(
+        [this](const std::wstring& text, const std::wstring&) { boxes_.push_back(text); });
+    form_->SetDriverFolder(dir_.Path().string() + "\\");
+    form_->SetCallJournal(journal_.get());
+    ::ShowWindow(form_->Handle(), SW_SHOW);
+    ::SetForegroundWindow(form_->Handle());
+    Pump();
+    form_->Lcd.SetDLLName((dir_.Path() / "nested.dll").string());
+    g_form = form_.get();
+  }
+  void TearDown() override {
+    g_form = nullptr;
+    form_.reset();
+    journal_.reset();
+  }
+
+  void Pump() {
+    MSG message;
+    while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+      if (form_ && form_->PreTranslateMessage(message)) continue;
+      ::TranslateMessage(&message);
+      ::DispatchMessageW(&message);
+    }
+  }
+  std::string JournalPath() const { return (dir_.Path() / "calls.log").string(); }
+
+  TempDir dir_;
+  std::unique_ptr<app::TCallJournal> journal_;
+  std::unique_ptr<TMainForm> form_;
+  std::vector<std::wstring> boxes_;
+};
+
+TEST_P(DriverCall, InitClickedAgainInsideTheDriversBoxIsDropped) {
+  HWND init = form_->FindComponent("Button1");
+  HWND write = form_->FindComponent("Button2");
+  HWND bright = form_->FindComponent("tbBright");
+  g_acted = false;
+  g_act = [&] {
+    if (GetParam() == Way::QueuedInput) {
+      PostClick(init);
+      PostClick(write);
+      ::SetFocus(bright);
+      PostKey(bright, VK_RIGHT);
+      ::SetFocus(init);
+      PostKey(init, VK_SPACE);
+    } else {
+      ::SendMessageW(init, BM_CLICK, 0, 0);
+      ::SendMessageW(write, BM_CLICK, 0, 0);
+      ::SendMessageW(bright, TBM_SETPOS, TRUE, 7);
+      ::SendMessageW(form_->Handle(), WM_HSCROLL, TB_ENDTRACK, reinterpret_cast<LPARAM>(bright));
+    }
+  };
+  ::SetTimer(nullptr, 0, 100, Act);
+  Recorder recorder = Recorder::AtPath((dir_.Path() / "nested.dll").string());
+  recorder.Reset();
+  ::SendMessageW(init, BM_CLICK, 0, 0);  // returns once Init has: the box closes itself
+  Pump();
+  ASSERT_TRUE(g_acted) << "the driver's box never ran the timer";
+  EXPECT_TRUE(g_in_work);
+  EXPECT_TRUE(form_->Lcd.Opened());
+  EXPECT_TRUE(boxes_.empty());
+  const std::vector<std::string> calls = recorder.Calls();
+  ASSERT_GE(calls.size(), 2u);
+  EXPECT_EQ(calls[1], "Init returned") << "a call was made inside Init";
+  EXPECT_EQ(std::count_if(calls.begin(), calls.end(),
+                          [](const std::string& call) { return call.starts_with("Init("); }),
+            1);
+  EXPECT_EQ(std::count_if(calls.begin(), calls.end(),
+                          [](const std::string& call) { return call.starts_with("Write("); }),
+            0);
+  EXPECT_EQ(::SendMessageW(bright, TBM_GETPOS, 0, 0), form_->Lcd.Brightness());
+
+  std::ifstream in(JournalPath(), std::ios::binary);
+  std::string error;
+  const auto journal = app::ReadJournal(in, error);
+  ASSERT_TRUE(journal) << error;
+  int inits = 0;
+  for (const app::TJournalEntry& entry : journal->Entries) {
+    EXPECT_TRUE(entry.IsNote || entry.Returned) << app::JournalLine(entry);
+    if (!entry.IsNote && entry.Slot == DISPLAYDLL_SLOT_Init) ++inits;
+  }
+  EXPECT_EQ(inits, 1);
+
+  // Once the call is back, the window takes input again.
+  recorder.Reset();
+  PostClick(write);
+  Pump();
+  EXPECT_FALSE(recorder.Calls().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, DriverCall,
+                         ::testing::Values(Way::QueuedInput, Way::SentToTheControls),
+                         [](const auto& test) {
+                           return test.param == Way::QueuedInput ? "QueuedInput"
+                                                                 : "SentToTheControls";
+                         });
+
+}  // namespace
+}  // namespace quorvel::win32
