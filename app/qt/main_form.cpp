@@ -18,6 +18,7 @@
 #include <QTextBlock>
 #include <QTextLayout>
 
+#include "ask_box.h"
 #include "driver_text.h"
 #include "form_builder.h"
 #include "quorvel/app/form_layout.h"
@@ -264,15 +265,7 @@ void TMainForm::RepaintNow() {
 bool TMainForm::AskEndDriver(const std::string& text) {
   const QString shown = QString::fromStdString(text);
   if (ask_end_) return ask_end_(shown);
-  QMessageBox box(QMessageBox::Warning, ToQString(app::kAppTitle), shown, QMessageBox::NoButton,
-                  this);
-  box.setTextFormat(Qt::PlainText);
-  QPushButton* end = box.addButton(QStringLiteral("End driver"), QMessageBox::DestructiveRole);
-  QPushButton* wait = box.addButton(QStringLiteral("Wait"), QMessageBox::RejectRole);
-  box.setDefaultButton(wait);
-  box.setEscapeButton(wait);
-  box.exec();
-  return box.clickedButton() == end;
+  return AskEndDriverBox(this, shown, ToQString(app::kAppTitle));
 }
 
 void TMainForm::WaitOver() {

@@ -1,10 +1,11 @@
 // The Qt window while a driver call is out: a driver that runs an event loop inside Init (its
 // own message box, or a loop of its own) gets no second call from the window, whether the person
 // clicks Init again with the mouse or the button is pressed by its signal; the journal's lines
-// stay whole. And the wait's view: the caption says what it waits for, input is dropped.
+// stay whole. And the box that asks whether to end a driver that does not return.
 #include <QAbstractButton>
 #include <QApplication>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSlider>
 #include <QTest>
@@ -15,6 +16,7 @@
 #include <memory>
 #include <optional>
 
+#include "ask_box.h"
 #include "form_builder.h"
 #include "main_form.h"
 #include "quorvel/app/call_journal.h"
@@ -134,5 +136,48 @@ class DriverCallTest : public QObject {
   }
 };
 
-QTEST_MAIN(DriverCallTest)
+// The box past the call timeout: its two buttons, each answering as it says; Esc waits on.
+class AskBoxTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void eachButtonAnswersAsItSays_data() {
+    QTest::addColumn<QString>("press");
+    QTest::addColumn<bool>("ended");
+    QTest::newRow("End driver") << "End driver" << true;
+    QTest::newRow("Wait") << "Wait" << false;
+    QTest::newRow("Esc") << "" << false;
+  }
+  void eachButtonAnswersAsItSays() {
+    QFETCH(QString, press);
+    QFETCH(bool, ended);
+    QStringList buttons;
+    QString shown;
+    QTimer::singleShot(50, [&] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      QVERIFY(box);
+      shown = box->text();
+      for (QAbstractButton* button : box->buttons()) buttons << button->text();
+      if (press.isEmpty()) {
+        QTest::keyClick(box, Qt::Key_Escape);
+        return;
+      }
+      for (QAbstractButton* button : box->buttons()) {
+        if (button->text() == press) button->click();
+      }
+    });
+    const QString text = QStringLiteral("DISPLAYDLL_Init(16, 2, \"\") has not returned in 5 s.");
+    QCOMPARE(quorvel::qt::AskEndDriverBox(nullptr, text, QStringLiteral("Quorvel Demo")), ended);
+    QCOMPARE(shown, text);
+    buttons.sort();
+    QCOMPARE(buttons, (QStringList{QStringLiteral("End driver"), QStringLiteral("Wait")}));
+  }
+};
+
+int main(int argc, char** argv) {
+  QApplication application(argc, argv);
+  DriverCallTest calls;
+  AskBoxTest ask;
+  return QTest::qExec(&calls, argc, argv) | QTest::qExec(&ask, argc, argv);
+}
 #include "driver_call_test.moc"

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "ask_box.h"
 #include "main_form.h"
 #include "quorvel/app/call_journal.h"
 #include "quorvel/app/journal_format.h"
@@ -163,6 +164,59 @@ INSTANTIATE_TEST_SUITE_P(Ways, DriverCall,
                            return test.param == Way::QueuedInput ? "QueuedInput"
                                                                  : "SentToTheControls";
                          });
+
+// The box past the call timeout: the system's box with its buttons renamed, each answering as
+// its new name says.
+struct AskCase {
+  const char* name;
+  int press;  // the button's id: IDYES is "End driver", IDNO "Wait"
+  bool ended;
+};
+
+std::wstring g_yes;
+std::wstring g_no;
+int g_press = 0;
+
+BOOL CALLBACK PressInBox(HWND window, LPARAM) {
+  wchar_t cls[16];
+  if (!::GetClassNameW(window, cls, 16) || ::lstrcmpW(cls, L"#32770") != 0) return TRUE;
+  wchar_t text[64];
+  ::GetDlgItemTextW(window, IDYES, text, 64);
+  g_yes = text;
+  ::GetDlgItemTextW(window, IDNO, text, 64);
+  g_no = text;
+  ::SendMessageW(::GetDlgItem(window, g_press), BM_CLICK, 0, 0);
+  return FALSE;
+}
+
+void CALLBACK Press(HWND, UINT, UINT_PTR timer, DWORD) {
+  ::KillTimer(nullptr, timer);
+  ::EnumThreadWindows(::GetCurrentThreadId(), PressInBox, 0);
+}
+
+class AskBox : public ::testing::TestWithParam<AskCase> {};
+
+TEST_P(AskBox, EachButtonAnswersAsItsNameSays) {
+  g_yes.clear();
+  g_no.clear();
+  g_press = GetParam().press;
+  ::SetTimer(nullptr, 0, 50, Press);
+  EXPECT_EQ(AskEndDriverBox(nullptr, L"DISPLAYDLL_Init(16, 2, \"\") has not returned in 5 s.",
+                            L"Quorvel Demo"),
+            GetParam().ended);
+  EXPECT_EQ(g_yes, L"End driver");
+  EXPECT_EQ(g_no, L"Wait");
+  // The renaming is for that box alone: the next system box keeps its own words.
+  g_press = IDYES;
+  ::SetTimer(nullptr, 0, 50, Press);
+  EXPECT_EQ(::MessageBoxW(nullptr, L"plain", L"plain", MB_YESNO), IDYES);
+  EXPECT_NE(g_yes, L"End driver");
+}
+
+INSTANTIATE_TEST_SUITE_P(Buttons, AskBox,
+                         ::testing::Values(AskCase{"EndDriver", IDYES, true},
+                                           AskCase{"Wait", IDNO, false}),
+                         [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace
 }  // namespace quorvel::win32
