@@ -18,7 +18,7 @@ class QComboBox;
 
 namespace quorvel::qt {
 
-class TMainForm : public QWidget, private app::IFormView, private app::IWaitView {
+class TMainForm : public QWidget, private app::IFormView, public app::IWaitView {
   Q_OBJECT
 
  public:
@@ -53,6 +53,13 @@ class TMainForm : public QWidget, private app::IFormView, private app::IWaitView
   using AskEndFn = std::function<bool(const QString& text)>;
   void SetAskEndDriver(AskEndFn ask) { ask_end_ = std::move(ask); }
 
+  // app::IWaitView, what the window does while a call waits on the host: the caption says what
+  // it waits for; events are served without the input, which is dropped once the wait is over.
+  void ShowWaiting(const std::string& text) override;
+  void RepaintNow() override;
+  bool AskEndDriver(const std::string& text) override;
+  void WaitOver() override;
+
  private:
   app::TFormController controller_;
 
@@ -75,12 +82,6 @@ class TMainForm : public QWidget, private app::IFormView, private app::IWaitView
 
   // A person's input to this window while a driver call is out: dropped.
   bool IsInputDuringDriverWork(QObject* watched, QEvent* event) const;
-
-  // app::IWaitView
-  void ShowWaiting(const std::string& text) override;
-  void RepaintNow() override;
-  bool AskEndDriver(const std::string& text) override;
-  void WaitOver() override;
 
   // app::IFormView
   std::string Text(std::string_view control) const override;

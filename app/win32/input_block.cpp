@@ -29,9 +29,13 @@ TInputBlock::~TInputBlock() {
   if (hook_) ::UnhookWindowsHookEx(hook_);
 }
 
+bool TInputBlock::IsInputFor(HWND window, const MSG& message) {
+  if (!IsInput(message.message) || !message.hwnd) return false;
+  return message.hwnd == window || ::IsChild(window, message.hwnd);
+}
+
 bool TInputBlock::Blocks(const MSG& message) const {
-  if (!IsInput(message.message) || !message.hwnd || !blocking_()) return false;
-  return message.hwnd == window_ || ::IsChild(window_, message.hwnd);
+  return IsInputFor(window_, message) && blocking_();
 }
 
 LRESULT CALLBACK TInputBlock::Hook(int code, WPARAM wparam, LPARAM lparam) {

@@ -19,6 +19,8 @@ class TInputBlock {
 
   // Removes the input for the window that waits in the thread's queue, now.
   static void DropQueuedInput(HWND window);
+  // `message` is a person's input (a key or a mouse message) for `window` or one of its controls.
+  static bool IsInputFor(HWND window, const MSG& message);
 
  private:
   static LRESULT CALLBACK Hook(int code, WPARAM wparam, LPARAM lparam);

@@ -351,6 +351,8 @@ void TMainForm::RepaintNow() {
       ::PostQuitMessage(static_cast<int>(message.wParam));  // for the main loop
       break;
     }
+    // Input posted rather than typed or clicked comes with the posted messages: dropped too.
+    if (TInputBlock::IsInputFor(window_, message)) continue;
     ::DispatchMessageW(&message);
   }
   TInputBlock::DropQueuedInput(window_);

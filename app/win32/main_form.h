@@ -24,7 +24,7 @@
 
 namespace quorvel::win32 {
 
-class TMainForm : private app::IFormView, private app::IWaitView {
+class TMainForm : private app::IFormView, public app::IWaitView {
  public:
   struct Options {
     int dpi = 0;               // 0: the system's
@@ -76,6 +76,13 @@ class TMainForm : private app::IFormView, private app::IWaitView {
   using AskEndFn = std::function<bool(const std::wstring& text)>;
   void SetAskEndDriver(AskEndFn ask) { ask_end_ = std::move(ask); }
 
+  // app::IWaitView, what the window does while a call waits on the host: the caption says what
+  // it waits for; paint, sent and posted messages are served and the window's input dropped.
+  void ShowWaiting(const std::string& text) override;
+  void RepaintNow() override;
+  bool AskEndDriver(const std::string& text) override;
+  void WaitOver() override;
+
  private:
   app::TFormController controller_;
 
@@ -97,12 +104,6 @@ class TMainForm : private app::IFormView, private app::IWaitView {
   // Raises the handler of the control's row, if it names one.
   void RaiseHandlerOf(HWND control);
   void RaiseListHandler();
-
-  // app::IWaitView
-  void ShowWaiting(const std::string& text) override;
-  void RepaintNow() override;
-  bool AskEndDriver(const std::string& text) override;
-  void WaitOver() override;
 
   // app::IFormView
   std::string Text(std::string_view control) const override;

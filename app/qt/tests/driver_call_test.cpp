@@ -134,6 +134,17 @@ class DriverCallTest : public QObject {
     QTest::mouseClick(Find<QPushButton>("Button2"), Qt::LeftButton);
     QVERIFY(!recorder.Calls().empty());
   }
+
+  // While a call waits on the host the caption says what for, and says no more once it is over.
+  void theCaptionSaysWhatTheWindowWaitsFor() {
+    quorvel::app::IWaitView& wait = *form_;
+    wait.ShowWaiting("Waiting for DISPLAYDLL_Write(\"Hello\")\xE2\x80\xA6");
+    QCOMPARE(form_->windowTitle(),
+             QStringLiteral("Quorvel Demo \u2013 Waiting for DISPLAYDLL_Write(\"Hello\")\u2026"));
+    wait.RepaintNow();
+    wait.WaitOver();
+    QCOMPARE(form_->windowTitle(), QStringLiteral("Quorvel Demo"));
+  }
 };
 
 // The box past the call timeout: its two buttons, each answering as it says; Esc waits on.

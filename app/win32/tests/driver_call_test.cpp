@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "ask_box.h"
+#include "controls.h"
 #include "main_form.h"
 #include "quorvel/app/call_journal.h"
 #include "quorvel/app/journal_format.h"
@@ -57,7 +58,8 @@ void PostKey(HWND control, UINT key) {
 
 enum class Way { QueuedInput, SentToTheControls };
 
-class DriverCall : public ::testing::TestWithParam<Way> {
+// The window journalled to a file, with the recorder that shows a box in Init bound.
+class NestedDriverWindow : public ::testing::Test {
  protected:
   void SetUp() override {
     const INITCOMMONCONTROLSEX classes{sizeof(INITCOMMONCONTROLSEX), ICC_BAR_CLASSES};
@@ -99,6 +101,8 @@ class DriverCall : public ::testing::TestWithParam<Way> {
   std::unique_ptr<TMainForm> form_;
   std::vector<std::wstring> boxes_;
 };
+
+class DriverCall : public NestedDriverWindow, public ::testing::WithParamInterface<Way> {};
 
 TEST_P(DriverCall, InitClickedAgainInsideTheDriversBoxIsDropped) {
   HWND init = form_->FindComponent("Button1");
@@ -164,6 +168,34 @@ INSTANTIATE_TEST_SUITE_P(Ways, DriverCall,
                            return test.param == Way::QueuedInput ? "QueuedInput"
                                                                  : "SentToTheControls";
                          });
+
+using WaitView = NestedDriverWindow;
+
+// While a call waits on the host: the caption says so, what needs painting is painted, a
+// person's input to the window is taken out of the queue unrun, and the caption comes back.
+TEST_F(WaitView, PaintsAndDropsInputAndTheCaptionSaysWhatItWaitsFor) {
+  app::IWaitView& wait = *form_;
+  HWND init = form_->FindComponent("Button1");
+  Recorder recorder = Recorder::AtPath((dir_.Path() / "nested.dll").string());
+  recorder.Reset();
+  wait.ShowWaiting("Waiting for DISPLAYDLL_Init(16, 2, \"\")\xE2\x80\xA6");
+  EXPECT_EQ(WindowText(form_->Handle()),
+            L"Quorvel Demo \u2013 Waiting for DISPLAYDLL_Init(16, 2, \"\")\u2026");
+  PostClick(init);
+  PostKey(init, VK_SPACE);
+  ::InvalidateRect(form_->Handle(), nullptr, TRUE);
+  wait.RepaintNow();
+  RECT dirty;
+  EXPECT_FALSE(::GetUpdateRect(form_->Handle(), &dirty, FALSE)) << "not painted";
+  MSG message;
+  EXPECT_FALSE(::PeekMessageW(&message, form_->Handle(), WM_KEYFIRST, WM_KEYLAST, PM_NOREMOVE));
+  EXPECT_FALSE(::PeekMessageW(&message, form_->Handle(), WM_MOUSEFIRST, WM_MOUSELAST, PM_NOREMOVE));
+  wait.WaitOver();
+  EXPECT_EQ(WindowText(form_->Handle()), L"Quorvel Demo");
+  Pump();
+  EXPECT_TRUE(recorder.Calls().empty()) << "a dropped click ran";
+  EXPECT_TRUE(boxes_.empty());
+}
 
 // The box past the call timeout: the system's box with its buttons renamed, each answering as
 // its new name says.
