@@ -88,9 +88,12 @@ class DriverCallTest : public QObject {
     auto* bright = Find<QSlider>("tbBright");
     bool acted = false;
     bool in_work = false;
+    bool closed = true;
     QTimer::singleShot(100, form_.get(), [&] {
       acted = true;
       in_work = form_->InDriverWork();
+      // Closing the window would end the program under the call.
+      closed = form_->close();
       if (by_mouse) {
         QTest::mouseClick(init, Qt::LeftButton);
         QTest::mouseClick(bright, Qt::LeftButton, {}, QPoint(2, bright->height() / 2));
@@ -105,6 +108,8 @@ class DriverCallTest : public QObject {
     QTest::mouseClick(init, Qt::LeftButton);
     QVERIFY(acted);
     QVERIFY(in_work);
+    QVERIFY(!closed);
+    QVERIFY(form_->isVisible());
     QVERIFY(form_->Lcd.Opened());
     QVERIFY(boxes_.isEmpty());
     // One Init, returned before anything else reached the driver.

@@ -110,6 +110,8 @@ TEST_P(DriverCall, InitClickedAgainInsideTheDriversBoxIsDropped) {
   HWND bright = form_->FindComponent("tbBright");
   g_acted = false;
   g_act = [&] {
+    // Closing the window would take the controls from under the call.
+    ::SendMessageW(form_->Handle(), WM_CLOSE, 0, 0);
     if (GetParam() == Way::QueuedInput) {
       PostClick(init);
       PostClick(write);
@@ -131,6 +133,7 @@ TEST_P(DriverCall, InitClickedAgainInsideTheDriversBoxIsDropped) {
   Pump();
   ASSERT_TRUE(g_acted) << "the driver's box never ran the timer";
   EXPECT_TRUE(g_in_work);
+  ASSERT_TRUE(::IsWindow(form_->Handle())) << "closed during the call";
   EXPECT_TRUE(form_->Lcd.Opened());
   EXPECT_TRUE(boxes_.empty());
   const std::vector<std::string> calls = recorder.Calls();
