@@ -65,6 +65,8 @@ int main(int argc, char* argv[]) {
   MainForm.SetDriverFolder(start.DriverFolder);
   MainForm.SetCallJournal(start.Journal.get());
   MainForm.SetReplayJournal(start.Replay ? &*start.Replay : nullptr);
+  MainForm.SetHostProgram(start.HostProgram);
+  MainForm.SetCallTimeout(start.CallTimeout);
   MainForm.show();
   // A driver bound in a process of its own opens beside this window: its X11 id is handed down
   // (another platform's ids mean nothing to another process).

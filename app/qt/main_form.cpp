@@ -18,6 +18,7 @@
 #include <QTextBlock>
 #include <QTextLayout>
 
+#include "ask_box.h"
 #include "driver_text.h"
 #include "form_builder.h"
 #include "quorvel/app/form_layout.h"
@@ -67,7 +68,10 @@ TMainForm::TMainForm(QWidget* parent) : QWidget(parent), controller_(*this) {
   dll = Control<QComboBox>("dll");
   dll->installEventFilter(this);
   controller_.ControlsBuilt();
+  controller_.SetWaitView(this);
   WireHandlers();
+  // Sees this window's input before its widgets do, also inside an event loop a driver runs.
+  qApp->installEventFilter(this);
 }
 
 void TMainForm::WireHandlers() {
@@ -119,12 +123,42 @@ void TMainForm::keyPressEvent(QKeyEvent* event) {
 }
 
 void TMainForm::closeEvent(QCloseEvent* event) {
+  // Not while a driver call is out: the call comes back to this window.
+  if (controller_.InDriverWork()) {
+    event->ignore();
+    return;
+  }
   QWidget::closeEvent(event);
   // Closing this window ends the program, even while a driver keeps windows of its own open.
   if (event->isAccepted()) QCoreApplication::quit();
 }
 
+bool TMainForm::IsInputDuringDriverWork(QObject* watched, QEvent* event) const {
+  if (!controller_.InDriverWork() || !watched->isWidgetType()) return false;
+  switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::Wheel:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::Shortcut:
+    case QEvent::ShortcutOverride:
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+    case QEvent::ContextMenu:
+      break;
+    default:
+      return false;
+  }
+  // This window's own widgets only: a driver's windows, and the boxes, stay usable.
+  return static_cast<QWidget*>(watched)->window() == this;
+}
+
 bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
+  if (IsInputDuringDriverWork(watched, event)) return true;
   // Leaving the list for another control of the window, not for a box or the list's own popup
   // (the widget taking the focus has it already).
   if (watched == dll && event->type() == QEvent::FocusOut && controller_.BoundDriverPending()) {
@@ -216,6 +250,29 @@ void TMainForm::ShowBox(const std::string& text, std::string_view caption) {
 
 void TMainForm::Close() {
   close();
+}
+
+void TMainForm::ShowWaiting(const std::string& text) {
+  setWindowTitle(ToQString(app::kAppTitle) + QStringLiteral(" \u2013 ") +
+                 QString::fromStdString(text));
+}
+
+void TMainForm::RepaintNow() {
+  // Input stays queued by Qt until WaitOver drops it.
+  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+bool TMainForm::AskEndDriver(const std::string& text) {
+  const QString shown = QString::fromStdString(text);
+  if (ask_end_) return ask_end_(shown);
+  return AskEndDriverBox(this, shown, ToQString(app::kAppTitle));
+}
+
+void TMainForm::WaitOver() {
+  setWindowTitle(ToQString(app::kAppTitle));
+  // The input Qt held back during the wait arrives now, while the driver work still counts as
+  // under way, so that the filter drops it rather than running it after the call.
+  QCoreApplication::processEvents();
 }
 
 }  // namespace quorvel::qt

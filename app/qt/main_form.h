@@ -4,10 +4,12 @@
 #pragma once
 
 #include <QWidget>
+#include <chrono>
 #include <functional>
 #include <string>
 
 #include "quorvel/app/call_journal.h"
+#include "quorvel/app/call_wait.h"
 #include "quorvel/app/form_controller.h"
 #include "quorvel/app/form_view.h"
 #include "quorvel/quorvel.h"
@@ -16,7 +18,7 @@ class QComboBox;
 
 namespace quorvel::qt {
 
-class TMainForm : public QWidget, private app::IFormView {
+class TMainForm : public QWidget, private app::IFormView, public app::IWaitView {
   Q_OBJECT
 
  public:
@@ -38,6 +40,25 @@ class TMainForm : public QWidget, private app::IFormView {
   // Once shown, binds the driver `journal` names and makes its calls again (not owned; null for
   // none). Before the window is first shown.
   void SetReplayJournal(const app::TJournal* journal) { controller_.SetReplayJournal(journal); }
+  // Binds drivers in the host program at `path`, or in this process when empty.
+  void SetHostProgram(const std::string& path) { controller_.SetHostProgram(path); }
+  // How long a driver call may run before the window offers to end the driver.
+  void SetCallTimeout(std::chrono::milliseconds limit) { controller_.SetCallTimeout(limit); }
+
+  // A driver call is out: the window takes no input.
+  bool InDriverWork() const { return controller_.InDriverWork(); }
+
+  // Asks whether to end a driver whose call has not returned: true for "End driver".
+  // Replaceable, so that tests can answer.
+  using AskEndFn = std::function<bool(const QString& text)>;
+  void SetAskEndDriver(AskEndFn ask) { ask_end_ = std::move(ask); }
+
+  // app::IWaitView, what the window does while a call waits on the host: the caption says what
+  // it waits for; events are served without the input, which is dropped once the wait is over.
+  void ShowWaiting(const std::string& text) override;
+  void RepaintNow() override;
+  bool AskEndDriver(const std::string& text) override;
+  void WaitOver() override;
 
  private:
   app::TFormController controller_;
@@ -59,6 +80,9 @@ class TMainForm : public QWidget, private app::IFormView {
   // Connects each control whose row names a handler to it, by the signal its kind raises.
   void WireHandlers();
 
+  // A person's input to this window while a driver call is out: dropped.
+  bool IsInputDuringDriverWork(QObject* watched, QEvent* event) const;
+
   // app::IFormView
   std::string Text(std::string_view control) const override;
   void SetText(std::string_view control, const std::string& text) override;
@@ -79,6 +103,7 @@ class TMainForm : public QWidget, private app::IFormView {
 
   QComboBox* dll;
   MessageBoxFn message_box_;
+  AskEndFn ask_end_;
   bool shown_ = false;
 };
 

@@ -95,6 +95,8 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int show) {
   MainForm.SetDriverFolder(start.DriverFolder);
   MainForm.SetCallJournal(start.Journal.get());
   MainForm.SetReplayJournal(start.Replay ? &*start.Replay : nullptr);
+  MainForm.SetHostProgram(start.HostProgram);
+  MainForm.SetCallTimeout(start.CallTimeout);
   ::ShowWindow(MainForm.Handle(), show);
   ::UpdateWindow(MainForm.Handle());
   // A driver bound in a process of its own opens beside this window: the processes the program

@@ -2,6 +2,7 @@
 
 #include <commctrl.h>
 
+#include "ask_box.h"
 #include "controls.h"
 #include "quorvel/app/form_layout.h"
 #include "toggle_cell.h"
@@ -88,6 +89,8 @@ TMainForm::TMainForm(HINSTANCE instance, Options options)
     }
   }
   controller_.ControlsBuilt();
+  controller_.SetWaitView(this);
+  input_block_.emplace(window_, [this] { return controller_.InDriverWork(); });
 }
 
 TMainForm::~TMainForm() {
@@ -144,6 +147,10 @@ LRESULT TMainForm::HandleMessage(HWND window, UINT message, WPARAM wparam, LPARA
     case WM_ACTIVATE:
       OnActivate(LOWORD(wparam) != WA_INACTIVE);
       return 0;
+    case WM_CLOSE:
+      // Not while a driver call is out: the call comes back to this window.
+      if (controller_.InDriverWork()) return 0;
+      break;
     case WM_DESTROY:
       OnDestroy();
       return 0;
@@ -328,6 +335,38 @@ void TMainForm::ShowBox(const std::string& text, std::string_view caption) {
 
 void TMainForm::Close() {
   ::DestroyWindow(window_);
+}
+
+void TMainForm::ShowWaiting(const std::string& text) {
+  ::SetWindowTextW(window_,
+                   FromUtf8(std::string(app::kAppTitle) + " \xE2\x80\x93 " + text).c_str());
+}
+
+void TMainForm::RepaintNow() {
+  // Paint, sent and posted messages only: a person's input stays out, and is dropped.
+  MSG message;
+  constexpr UINT kServed = PM_REMOVE | PM_QS_PAINT | PM_QS_SENDMESSAGE | PM_QS_POSTMESSAGE;
+  while (::PeekMessageW(&message, nullptr, 0, 0, kServed)) {
+    if (message.message == WM_QUIT) {
+      ::PostQuitMessage(static_cast<int>(message.wParam));  // for the main loop
+      break;
+    }
+    // Input posted rather than typed or clicked comes with the posted messages: dropped too.
+    if (TInputBlock::IsInputFor(window_, message)) continue;
+    ::DispatchMessageW(&message);
+  }
+  TInputBlock::DropQueuedInput(window_);
+}
+
+bool TMainForm::AskEndDriver(const std::string& text) {
+  const std::wstring shown = FromUtf8(text);
+  if (ask_end_) return ask_end_(shown);
+  return AskEndDriverBox(window_, shown, FromUtf8(app::kAppTitle));
+}
+
+void TMainForm::WaitOver() {
+  ::SetWindowTextW(window_, FromUtf8(app::kAppTitle).c_str());
+  TInputBlock::DropQueuedInput(window_);
 }
 
 }  // namespace quorvel::win32

@@ -6,13 +6,17 @@
 
 #include <windows.h>
 
+#include <chrono>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "input_block.h"
 #include "quorvel/app/call_journal.h"
+#include "quorvel/app/call_wait.h"
 #include "quorvel/app/form_controller.h"
 #include "quorvel/app/form_view.h"
 #include "quorvel/quorvel.h"
@@ -20,7 +24,7 @@
 
 namespace quorvel::win32 {
 
-class TMainForm : private app::IFormView {
+class TMainForm : private app::IFormView, public app::IWaitView {
  public:
   struct Options {
     int dpi = 0;               // 0: the system's
@@ -59,6 +63,25 @@ class TMainForm : private app::IFormView {
   // Once shown, binds the driver `journal` names and makes its calls again (not owned; null for
   // none). Before the window is first shown.
   void SetReplayJournal(const app::TJournal* journal) { controller_.SetReplayJournal(journal); }
+  // Binds drivers in the host program at `path`, or in this process when empty.
+  void SetHostProgram(const std::string& path) { controller_.SetHostProgram(path); }
+  // How long a driver call may run before the window offers to end the driver.
+  void SetCallTimeout(std::chrono::milliseconds limit) { controller_.SetCallTimeout(limit); }
+
+  // A driver call is out: the window takes no input.
+  bool InDriverWork() const { return controller_.InDriverWork(); }
+
+  // Asks whether to end a driver whose call has not returned: true for "End driver".
+  // Replaceable, so that tests can answer.
+  using AskEndFn = std::function<bool(const std::wstring& text)>;
+  void SetAskEndDriver(AskEndFn ask) { ask_end_ = std::move(ask); }
+
+  // app::IWaitView, what the window does while a call waits on the host: the caption says what
+  // it waits for; paint, sent and posted messages are served and the window's input dropped.
+  void ShowWaiting(const std::string& text) override;
+  void RepaintNow() override;
+  bool AskEndDriver(const std::string& text) override;
+  void WaitOver() override;
 
  private:
   app::TFormController controller_;
@@ -102,6 +125,8 @@ class TMainForm : private app::IFormView {
   bool ends_program_;
   UniqueFont font_;
   MessageBoxFn message_box_;
+  AskEndFn ask_end_;
+  std::optional<TInputBlock> input_block_;
   bool shown_ = false;
   HWND last_focus_ = nullptr;
 

@@ -12,6 +12,12 @@
 #define QUORVEL_REC_INIT_RESULT 1
 #endif
 
+#ifdef QUORVEL_REC_NESTED_LOOP
+// Runs an event loop of the host's toolkit inside Init, as a driver that shows its own message
+// box there does (nested_loop_qt.cpp, nested_loop_win32.cpp).
+void RunNestedLoop(const char* parameters);
+#endif
+
 // The display entry points. The cdecl variant (built so on Windows alone: elsewhere cdecl is the
 // standard convention, and the variant is an ordinary recorder) declares them the way a driver
 // author who forgot the contract's convention does: on 32-bit Windows they then leave their
@@ -60,6 +66,10 @@ REC_API(void)
 DISPLAYDLL_Init(uint32_t columns, uint32_t rows, const char* parameters, uint8_t* success) {
   Record("Init(" + Number(columns) + "," + Number(rows) + "," + LoggedText(parameters) +
          ",flag=" + Number(success ? *success : -1) + ")");
+#ifdef QUORVEL_REC_NESTED_LOOP
+  RunNestedLoop(parameters);
+  Record("Init returned");  // a call made before this line was made inside Init
+#endif
   if (success) *success = g_init_result;
 }
 

@@ -7,19 +7,8 @@
 
 #include "quorvel/app/refusal.h"
 #include "quorvel/platform.h"
-#include "quorvel/utf8.h"
 
 namespace quorvel::app {
-
-namespace {
-
-std::string Escaped(unsigned char byte) {
-  char escaped[8];
-  std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
-  return escaped;
-}
-
-}  // namespace
 
 std::unique_ptr<TCallJournal> TCallJournal::Open(const std::string& path, std::string& error) {
   error.clear();
@@ -44,7 +33,8 @@ void TCallJournal::DriverCalling(const TDriverCall& call) {
 }
 
 void TCallJournal::DriverCalled(const TDriverCall& call) {
-  Write(JournalLineEnd(call) + "\n");
+  const THostEnd* end = lcd_ && lcd_->HostEnd() ? &*lcd_->HostEnd() : nullptr;
+  Write(JournalCallEnd(call, end) + "\n");
   if (!lcd_) return;
   if (lcd_->DLLName() != fp_binding_) {
     fp_binding_ = lcd_->DLLName();
@@ -61,31 +51,8 @@ void TCallJournal::DriverCalled(const TDriverCall& call) {
 
 void TCallJournal::Note(const std::string& text) {
   // Always one line: a control character, as a file name may hold, shows as \xNN rather than
-  // starting a line that could pass for a call; so does a byte that is no UTF-8. Other
-  // characters stay, so names read as named.
-  const std::string utf8 = platform::NativeToUtf8(text);
-  std::string line = "# ";
-  for (std::size_t i = 0; i < utf8.size();) {
-    const auto byte = static_cast<unsigned char>(utf8[i]);
-    if (byte < 32 || byte == 127) {
-      line += Escaped(byte);
-      ++i;
-    } else if (byte < 128) {
-      line += utf8[i++];
-    } else if (const std::size_t length = Utf8SequenceLength(utf8, i)) {
-      const auto second = static_cast<unsigned char>(utf8[i + 1]);
-      if (byte == 0xC2 && second < 0xA0) {
-        line += Escaped(second);  // a control character U+0080..U+009F, as its code
-      } else {
-        line.append(utf8, i, length);
-      }
-      i += length;
-    } else {
-      line += Escaped(byte);
-      ++i;
-    }
-  }
-  Write(line + "\n");
+  // starting a line that could pass for a call.
+  Write("# " + JournalOneLine(text) + "\n");
 }
 
 std::string TCallJournal::TakeFailure() {
@@ -112,9 +79,24 @@ void TCallJournal::Write(const std::string& text) {
   if (tell_) tell_(failure_);
 }
 
+std::string JournalCallEnd(const TDriverCall& call, const THostEnd* end) {
+  // Only the call the host ended in: a later call's end, in a new host, is its own.
+  if (end && end->CallText == CallText(call)) return JournalEndedLineEnd(end->How);
+  return JournalLineEnd(call);
+}
+
+void NoteBoundAgain(const TQuorvel& lcd, TCallJournal* journal) {
+  if (journal && lcd.BoundAgain()) journal->Note(BoundAgainNote(lcd.DLLName()));
+}
+
+std::string BoundAgainNote(const std::string& path) {
+  return path + " changed on disk: bound again";
+}
+
 void BindDriver(TQuorvel& lcd, const std::string& path, TCallJournal* journal) {
   if (path == lcd.DLLName()) {
     lcd.SetDLLName(path);
+    NoteBoundAgain(lcd, journal);
     return;
   }
   if (journal) journal->Note("driver " + path);

@@ -1,5 +1,8 @@
 #include "quorvel/app/command_line.h"
 
+#include <algorithm>
+#include <optional>
+
 #include "quorvel/platform.h"
 
 #ifndef QUORVEL_VERSION
@@ -10,8 +13,12 @@ namespace quorvel::app {
 
 namespace {
 
-constexpr const TOptionInfo* kOptions[] = {&kLogOption, &kDriverDirOption, &kReplayOption,
-                                           &kHelpOption, &kVersionOption};
+constexpr const TOptionInfo* kOptions[] = {&kLogOption,       &kDriverDirOption,   &kReplayOption,
+                                           &kInProcessOption, &kCallTimeoutOption, &kHelpOption,
+                                           &kVersionOption};
+
+// The longest call timeout taken: about 24 days, what a 32-bit count of milliseconds holds.
+constexpr long long kLongestCallTimeout = 2'147'483'647;
 
 std::string Quoted(std::string_view text) {
   return "\"" + std::string(text) + "\"";
@@ -29,6 +36,19 @@ const TToolkitOption* ToolkitOption(const std::string& arg,
   return nullptr;
 }
 
+// A call timeout: whole milliseconds, 1 or more, digits only (no sign, unit or blank).
+std::optional<std::chrono::milliseconds> CallTimeoutValue(const std::string& text) {
+  if (text.empty()) return std::nullopt;
+  long long value = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + (c - '0');
+    if (value > kLongestCallTimeout) return std::nullopt;  // before it can overflow
+  }
+  if (value < 1 || value > kLongestCallTimeout) return std::nullopt;
+  return std::chrono::milliseconds(value);
+}
+
 }  // namespace
 
 std::string_view ProgramVersion() {
@@ -42,13 +62,20 @@ std::string VersionText() {
 std::string HelpText() {
   std::string text = "Usage: " + std::string(kProgramName) + " [options]\n" +
                      std::string(kProgramSummary) + "\n\nOptions:\n";
+  // The descriptions in one column, right of the longest option.
+  std::vector<std::string> lefts;
+  std::size_t width = 0;
   for (const TOptionInfo* option : kOptions) {
     std::string left =
         option->ShortName.empty() ? "  " : "  -" + std::string(option->ShortName) + ", ";
     left += "--" + std::string(option->Name);
     if (!option->ValueName.empty()) left += " " + std::string(option->ValueName);
-    if (left.size() < 18) left.resize(18, ' ');
-    text += left + "  " + std::string(option->Description) + "\n";
+    width = std::max(width, left.size());
+    lefts.push_back(std::move(left));
+  }
+  for (std::size_t i = 0; i < lefts.size(); ++i) {
+    lefts[i].resize(width, ' ');
+    text += lefts[i] + "  " + std::string(kOptions[i]->Description) + "\n";
   }
   return text;
 }
@@ -82,10 +109,20 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& args,
     }
     const std::size_t equals = arg.find('=');
     const std::string name = arg.substr(2, equals == std::string::npos ? equals : equals - 2);
-    std::string* target = name == kLogOption.Name         ? &line.LogFile
-                          : name == kDriverDirOption.Name ? &line.DriverDir
-                          : name == kReplayOption.Name    ? &line.ReplayFile
-                                                          : nullptr;
+    if (name == kInProcessOption.Name) {
+      if (equals != std::string::npos) {
+        line.Error = Quoted("--" + name) + " takes no value.";
+      } else {
+        line.InProcess = true;
+      }
+      continue;
+    }
+    std::string timeout;
+    std::string* target = name == kLogOption.Name           ? &line.LogFile
+                          : name == kDriverDirOption.Name   ? &line.DriverDir
+                          : name == kReplayOption.Name      ? &line.ReplayFile
+                          : name == kCallTimeoutOption.Name ? &timeout
+                                                            : nullptr;
     if (!target) {
       line.Error = "Unknown option " + Quoted("--" + name) + ".";
     } else if (equals != std::string::npos) {
@@ -97,6 +134,15 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& args,
     }
     if (line.Error.empty() && target->empty()) {
       line.Error = "Empty value for " + Quoted("--" + name) + ".";
+    }
+    if (line.Error.empty() && target == &timeout) {
+      if (const auto value = CallTimeoutValue(timeout)) {
+        line.CallTimeout = *value;
+      } else {
+        line.Error = "Bad value " + Quoted(timeout) + " for " + Quoted("--" + name) +
+                     ": a time in whole milliseconds, from 1 to " +
+                     std::to_string(kLongestCallTimeout) + ".";
+      }
     }
   }
   return line;

@@ -6,13 +6,22 @@
 #include <type_traits>
 
 #include "quorvel/entry_points.h"
+#include "quorvel/platform.h"
+#include "quorvel/utf8.h"
 
 namespace quorvel::app {
 
 namespace {
 
 constexpr std::string_view kHeaderStart = "# quorvel journal ";
+constexpr std::string_view kEnded = " ended: ";
 constexpr std::string_view kMicro = "\xC2\xB5s";  // "µs" in UTF-8
+
+std::string Escaped(unsigned char byte) {
+  char escaped[8];
+  std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
+  return escaped;
+}
 
 std::string OneDecimal(long long tenths) {
   return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10);
@@ -266,6 +275,37 @@ std::string JournalLine(const TDriverCall& call) {
   return CallText(call) + JournalLineEnd(call);
 }
 
+std::string JournalOneLine(const std::string& text) {
+  // Characters other than controls stay, so that names read as named.
+  const std::string utf8 = platform::NativeToUtf8(text);
+  std::string line;
+  for (std::size_t i = 0; i < utf8.size();) {
+    const auto byte = static_cast<unsigned char>(utf8[i]);
+    if (byte < 32 || byte == 127) {
+      line += Escaped(byte);
+      ++i;
+    } else if (byte < 128) {
+      line += utf8[i++];
+    } else if (const std::size_t length = Utf8SequenceLength(utf8, i)) {
+      const auto second = static_cast<unsigned char>(utf8[i + 1]);
+      if (byte == 0xC2 && second < 0xA0) {
+        line += Escaped(second);  // a control character U+0080..U+009F, as its code
+      } else {
+        line.append(utf8, i, length);
+      }
+      i += length;
+    } else {
+      line += Escaped(byte);
+      ++i;
+    }
+  }
+  return line;
+}
+
+std::string JournalEndedLineEnd(const std::string& how) {
+  return std::string(kEnded) + JournalOneLine(how);
+}
+
 std::optional<TJournalEntry> ReadJournalLine(const std::string& line, int number,
                                              std::string& error) {
   TJournalEntry entry;
@@ -306,6 +346,12 @@ std::optional<TJournalEntry> ReadJournalLine(const std::string& line, int number
                 " argument(s); ')' was expected");
   }
   if (cursor.AtEnd()) return entry;  // unfinished: the call never returned
+  if (cursor.Take(kEnded)) {
+    // The host ended in the call: how, in the system's words, to the line's end.
+    if (cursor.AtEnd()) return fail("how the host ended was expected after \" ended: \"");
+    entry.Ended = std::string(cursor.Rest());
+    return entry;
+  }
 
   entry.Returned = true;
   if (shape.Result != Form::None) {
@@ -366,7 +412,7 @@ std::optional<TJournal> ReadJournal(std::istream& in, std::string& error) {
   while (next()) {
     if (!journal.Entries.empty()) {
       const TJournalEntry& last = journal.Entries.back();
-      if (!last.IsNote && !last.Returned) {
+      if (!last.IsNote && !last.Returned && !last.Ended) {
         error = "line " + std::to_string(last.Line) +
                 ": the call has no result or duration, yet lines follow it (only the last "
                 "line may be a call that never returned)";
@@ -407,6 +453,7 @@ TDriverCall DriverCallOf(const TJournalEntry& entry) {
 std::string JournalLine(const TJournalEntry& entry) {
   if (entry.IsNote) return "# " + entry.Note;
   const TDriverCall call = DriverCallOf(entry);
+  if (entry.Ended) return CallText(call) + std::string(kEnded) + *entry.Ended;
   return entry.Returned ? JournalLine(call) : CallText(call);
 }
 

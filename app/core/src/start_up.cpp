@@ -25,6 +25,10 @@ TStartUp StartUp(const std::vector<std::string>& args, const TStartUpHooks& hook
     return start;
   }
 
+  if (!line.InProcess)
+    start.HostProgram = platform::ProgramFolder() + std::string(HostProgramFile());
+  start.CallTimeout = line.CallTimeout;
+
   std::string error;
   start.DriverFolder =
       DriverFolder(line.DriverDir.empty() ? hooks.DefaultDriverFolder : line.DriverDir, error);

@@ -65,6 +65,11 @@ std::string ReplayUnfinishedText(const TReplayOutcome& outcome, const TJournal& 
       std::find_if(journal.Entries.begin(), journal.Entries.end(),
                    [&](const TJournalEntry& e) { return e.Line == outcome.UnfinishedLine; });
   const std::string call = entry == journal.Entries.end() ? "" : CallText(DriverCallOf(*entry));
+  if (entry != journal.Entries.end() && entry->Ended) {
+    return "The journal's call at line " + std::to_string(outcome.UnfinishedLine) + ", " + call +
+           ", never returned: the driver ended in it (" + *entry->Ended +
+           "). It was not made, nor the calls after it.";
+  }
   return "The journal's last call, line " + std::to_string(outcome.UnfinishedLine) + ": " + call +
          ", never returned (it took the program down): it was not made.";
 }

@@ -104,12 +104,77 @@ TEST(HelpText, NamesEveryOptionWithItsValueInShortLines) {
   const std::string help = HelpText();
   EXPECT_EQ(help.rfind("Usage: QuorvelDemo [options]\n", 0), 0u) << help;
   for (const char* option : {"\n  --log FILE  ", "\n  --driver-dir DIR  ", "\n  --replay JOURNAL  ",
-                             "\n  -h, --help  ", "\n  -v, --version  "}) {
+                             "\n  --in-process  ", "\n  --call-timeout MS  ", "\n  -h, --help  ",
+                             "\n  -v, --version  "}) {
     EXPECT_NE(help.find(option), std::string::npos) << option;
   }
   std::istringstream lines(help);
   for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 80u) << line;
 }
+
+struct WhereCase {
+  const char* name;
+  std::vector<std::string> args;
+  bool in_process;
+  long long timeout_ms;
+  std::string error;  // empty: none
+};
+
+class WhereDriversRun : public ::testing::TestWithParam<WhereCase> {};
+
+// Where drivers are bound and how long a call may take before the window offers to end it: the
+// defaults, each form of the values, and every value that is no usable time.
+TEST_P(WhereDriversRun, ReadsTheProcessAndTheCallTimeout) {
+  const WhereCase& c = GetParam();
+  const TCommandLine line = ParseCommandLine(c.args, kToolkit);
+  EXPECT_EQ(line.Error, c.error);
+  if (!line.Error.empty()) return;
+  EXPECT_EQ(line.InProcess, c.in_process);
+  EXPECT_EQ(line.CallTimeout.count(), c.timeout_ms);
+}
+
+std::string BadTimeout(const std::string& value) {
+  return "Bad value \"" + value +
+         "\" for \"--call-timeout\": a time in whole milliseconds, from 1 to 2147483647.";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WhereDriversRun,
+    ::testing::Values(
+        WhereCase{"Defaults", {"--log", "x"}, false, 5000, ""},
+        WhereCase{"InProcess", {"--in-process"}, true, 5000, ""},
+        WhereCase{"TimeoutSeparate", {"--call-timeout", "250"}, false, 250, ""},
+        WhereCase{"TimeoutJoinedWithInProcess", {"--call-timeout=1", "--in-process"}, true, 1, ""},
+        WhereCase{"TimeoutLongest", {"--call-timeout", "2147483647"}, false, 2147483647, ""},
+        WhereCase{
+            "LaterTimeoutWins", {"--call-timeout", "100", "--call-timeout", "900"}, false, 900, ""},
+        WhereCase{"TimeoutZero", {"--call-timeout", "0"}, false, 0, BadTimeout("0")},
+        WhereCase{"TimeoutNegative", {"--call-timeout=-5"}, false, 0, BadTimeout("-5")},
+        WhereCase{"TimeoutNotANumber", {"--call-timeout", "soon"}, false, 0, BadTimeout("soon")},
+        WhereCase{"TimeoutWithUnit", {"--call-timeout", "5s"}, false, 0, BadTimeout("5s")},
+        WhereCase{"TimeoutFraction", {"--call-timeout", "1.5"}, false, 0, BadTimeout("1.5")},
+        WhereCase{"TimeoutBlankBefore", {"--call-timeout", " 100"}, false, 0, BadTimeout(" 100")},
+        WhereCase{
+            "TimeoutTooLong", {"--call-timeout", "2147483648"}, false, 0, BadTimeout("2147483648")},
+        WhereCase{"TimeoutLeadingZeros", {"--call-timeout", "00000000001"}, false, 1, ""},
+        WhereCase{"TimeoutFarTooLong",
+                  {"--call-timeout", "99999999999999999999999"},
+                  false,
+                  0,
+                  BadTimeout("99999999999999999999999")},
+        WhereCase{
+            "TimeoutEmpty", {"--call-timeout="}, false, 0, "Empty value for \"--call-timeout\"."},
+        WhereCase{"TimeoutMissing",
+                  {"--call-timeout"},
+                  false,
+                  0,
+                  "Missing value for \"--call-timeout\"."},
+        WhereCase{"InProcessTakesNoValue",
+                  {"--in-process=yes"},
+                  false,
+                  0,
+                  "\"--in-process\" takes no value."}),
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST(ParseCommandLine, ReadsTheJournalToReplay) {
   EXPECT_EQ(ParseCommandLine({"--replay", "run.log", "--log", "again.log"}).ReplayFile, "run.log");

@@ -253,6 +253,8 @@ INSTANTIATE_TEST_SUITE_P(
                 "line 2, column 15: nothing may follow the call's duration"},
         BadCase{"BadStackNote", QJ "Done()  1.0 ms  [left some bytes on the stack]\n",
                 "line 2, column 23: \"[left N bytes on the stack]\" was expected"},
+        BadCase{"EndedWithoutHow", QJ "Write(\"a\") ended: \n",
+                "line 2, column 19: how the host ended was expected after \" ended: \""},
         BadCase{"UnfinishedCallFollowed", QJ "Init(16, 2, \"\")\nDone()  1.0 ms\n",
                 "line 2: the call has no result or duration, yet lines follow it (only the last "
                 "line may be a call that never returned)"}),

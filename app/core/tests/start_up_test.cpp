@@ -82,6 +82,10 @@ INSTANTIATE_TEST_SUITE_P(
         MistakeCase{"UnknownOption", {"--bogus"}, "Unknown option \"--bogus\". See --help."},
         MistakeCase{"MissingValue", {"--log"}, "Missing value for \"--log\". See --help."},
         MistakeCase{"StrayArgument", {"x.dll"}, "Unexpected argument \"x.dll\". See --help."},
+        MistakeCase{"ZeroCallTimeout",
+                    {"--call-timeout", "0"},
+                    "Bad value \"0\" for \"--call-timeout\": a time in whole milliseconds, from 1 "
+                    "to 2147483647. See --help."},
         MistakeCase{"FolderIsAFile", {"--driver-dir", "FILE"}, "No such folder: \""},
         MistakeCase{"NoSuchFolder", {"--driver-dir", "MISSING_DIR"}, "No such folder: \""},
         MistakeCase{"UnreadableReplay",
@@ -110,6 +114,21 @@ TEST_F(StartUpTest, DriversInTheFolderAreNoNews) {
   EXPECT_EQ(start.DriverFolder, platform::FullFolderPath(drivers_.Path().string()));
   EXPECT_NE(start.Journal, nullptr);
   EXPECT_TRUE(told_.empty());
+}
+
+// The host program lies beside this program, whatever folder the drivers come from; with
+// --in-process none is named, and the call timeout is passed on as given.
+TEST_F(StartUpTest, NamesTheHostProgramBesideTheProgramUnlessInProcess) {
+  drivers_.WriteFile("mine.dll", "x");
+  TStartUp start = Run({"--driver-dir", drivers_.Path().string()});
+  EXPECT_EQ(start.ExitStatus, -1);
+  EXPECT_EQ(start.HostProgram, platform::ProgramFolder() + std::string(HostProgramFile()));
+  EXPECT_THAT(std::string(HostProgramFile()), ::testing::StartsWith("quorvel-host"));
+  EXPECT_EQ(start.CallTimeout, kDefaultCallTimeout);
+  start = Run({"--in-process", "--call-timeout", "750"});
+  EXPECT_EQ(start.ExitStatus, -1);
+  EXPECT_EQ(start.HostProgram, "");
+  EXPECT_EQ(start.CallTimeout, std::chrono::milliseconds(750));
 }
 
 // --replay and --log may name one file: the journal is read whole before it is written anew.

@@ -58,6 +58,10 @@ class ProgramTest : public QObject {
     QTest::newRow("option without its value")
         << QStringList{"--log"} << 2 << ""
         << "QuorvelDemo: Missing value for \"--log\". See --help.\n";
+    QTest::newRow("call timeout of nothing")
+        << QStringList{"--call-timeout", "0"} << 2 << ""
+        << "QuorvelDemo: Bad value \"0\" for \"--call-timeout\": a time in whole milliseconds, "
+           "from 1 to 2147483647. See --help.\n";
     QTest::newRow("Qt's option and no such folder")
         << QStringList{"-platform", "offscreen", "--driver-dir", "/no/such/folder"} << 2 << ""
         << "QuorvelDemo: No such folder: \"/no/such/folder\".\n";

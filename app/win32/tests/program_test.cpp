@@ -170,6 +170,9 @@ INSTANTIATE_TEST_SUITE_P(
                         "QuorvelDemo: No such folder: \"C:\\no\\such\\folder\".\n"},
         CommandLineCase{"MissingValue", L"--driver-dir", 2, "",
                         "QuorvelDemo: Missing value for \"--driver-dir\". See --help.\n"},
+        CommandLineCase{"CallTimeoutOfNothing", L"--in-process --call-timeout 0", 2, "",
+                        "QuorvelDemo: Bad value \"0\" for \"--call-timeout\": a time in whole "
+                        "milliseconds, from 1 to 2147483647. See --help.\n"},
         CommandLineCase{"UnwritableJournal", L"--log C:\\no\\such\\folder\\calls.log", 2, "",
                         "QuorvelDemo: Could not write the call journal "
                         "\"C:\\no\\such\\folder\\calls.log\": No such file or directory\n"}),

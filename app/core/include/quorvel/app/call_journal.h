@@ -24,10 +24,12 @@ class TCallJournal final : public TCallObserver {
 
   // The call's text goes out before the call and the rest of its line after it: a driver that
   // brings the program down leaves the call it died in as the journal's last, unfinished line.
+  // When the host process that made the call ended in it (the followed component's HostEnd
+  // names this call), the line ends with how it ended instead of a result.
   void DriverCalling(const TDriverCall& call) override;
   void DriverCalled(const TDriverCall& call) override;
-  // Notes, once per binding, each entry point of `lcd`'s driver whose call changed the
-  // floating-point control state (the component puts it back), from what to what. Not owned: it
+  // Follows `lcd`: notes, once per binding, each entry point of `lcd`'s driver whose call changed
+  // the floating-point control state (the component puts it back), from what to what. Not owned: it
   // must outlive the journal's use.
   void Follow(const TQuorvel& lcd) { lcd_ = &lcd; }
 
@@ -59,9 +61,21 @@ class TCallJournal final : public TCallObserver {
   std::function<void(const std::string&)> tell_;
 };
 
+// What the journal adds to `call`'s text once the component tells it the call is over: how the
+// host ended when `end` (the component's HostEnd, null for none) names this call, else its result
+// and duration (JournalLineEnd).
+std::string JournalCallEnd(const TDriverCall& call, const THostEnd* end);
+
 // Binds the driver `path` as lcd.SetDLLName does; a failure to bind a changed name throws
 // EDriverRefused (an EQuorvelException), with the reasons. A journal, when given, is told which
-// driver a changed name binds and, when binding fails, why and which driver stays bound.
+// driver a changed name binds and, when binding fails, why and which driver stays bound; and when
+// the same name bound the driver anew, its file having changed on disk.
 void BindDriver(TQuorvel& lcd, const std::string& path, TCallJournal* journal);
+
+// After a binding or Init: notes in `journal` (null: none) that the driver was bound anew because
+// its file changed on disk (TQuorvel::BoundAgain), naming it as the "# driver" line does.
+void NoteBoundAgain(const TQuorvel& lcd, TCallJournal* journal);
+// That note: "drivers/my_driver.dll changed on disk: bound again".
+std::string BoundAgainNote(const std::string& path);
 
 }  // namespace quorvel::app

@@ -2,6 +2,7 @@
 // read by ParseCommandLine and told by HelpText in both programs.
 #pragma once
 
+#include <chrono>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,8 +25,14 @@ inline constexpr TOptionInfo kDriverDirOption = {
     "driver-dir", "DIR", "list and bind the drivers in DIR, not the program's folder"};
 inline constexpr TOptionInfo kReplayOption = {
     "replay", "JOURNAL", "once shown, bind JOURNAL's driver and make its calls again"};
+inline constexpr TOptionInfo kInProcessOption = {
+    "in-process", "", "bind drivers in this process, not in the host program"};
+inline constexpr TOptionInfo kCallTimeoutOption = {
+    "call-timeout", "MS", "offer to end a driver call after MS ms (default 5000)"};
 inline constexpr TOptionInfo kHelpOption = {"help", "", "show the options and quit", "h"};
 inline constexpr TOptionInfo kVersionOption = {"version", "", "show the version and quit", "v"};
+
+inline constexpr std::chrono::milliseconds kDefaultCallTimeout{5000};
 
 // An option of the window toolkit's own (Qt's "-platform NAME", say): left for the toolkit,
 // with its value, under one dash or two, also as "-name=value".
@@ -47,12 +54,16 @@ struct TCommandLine {
   std::string LogFile;     // empty: no journal
   std::string DriverDir;   // empty: the program's own folder
   std::string ReplayFile;  // empty: no journal to make again
-  std::string Error;       // why the arguments cannot be used; empty when they can
+  bool InProcess = false;  // bind in this process rather than in the host program
+  // How long a driver call may run before the window offers to end the driver.
+  std::chrono::milliseconds CallTimeout = kDefaultCallTimeout;
+  std::string Error;  // why the arguments cannot be used; empty when they can
 };
 
 // Reads the arguments after the program's name: "--name value", "--name=value", "-h" for help,
-// "-v" for the version; a toolkit's option is passed over. An unknown option, a missing value or
-// a stray argument sets Error.
+// "-v" for the version; a toolkit's option is passed over. An unknown option, a missing value, a
+// value given to a flag, a call timeout that is no whole number of milliseconds from 1 on, or a
+// stray argument sets Error.
 TCommandLine ParseCommandLine(const std::vector<std::string>& args,
                               const std::vector<TToolkitOption>& toolkit_options = {});
 

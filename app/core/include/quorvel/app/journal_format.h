@@ -4,8 +4,9 @@
 //   header    = "# quorvel journal 1"
 //   line      = note | call
 //   note      = "#", [ " ", text to the line's end ]         (a binding, a reason, a remark)
-//   call      = name, "(", [ argument, { ", ", argument } ], ")", [ end ]
+//   call      = name, "(", [ argument, { ", ", argument } ], ")", [ end | ended ]
 //   end       = [ " = ", result ], "  ", duration, [ "  [left ", digits, " bytes on the stack]" ]
+//   ended     = " ended: ", how, to the line's end         (the host process ended in the call)
 //   argument  = number | text | rows | "null"
 //   result    = number | text | "null"
 //   text      = '"', { printable ASCII but '"' and '\' | "\x", hex, hex }, '"'
@@ -14,7 +15,9 @@
 //
 // Each argument is written as its parameter type in the contract's rows says; a call whose line
 // has no end was still running when the journal stopped (the driver took the program down), and
-// only the last line may be one. Lines end with "\n" ("\r\n" is read too).
+// only the last line may be one. A call that "ended" never returned either: the host process
+// that made it ended, and how (a crash, an exit, ended as hung) follows; the program went on, so
+// lines may follow it. Lines end with "\n" ("\r\n" is read too).
 #pragma once
 
 #include <array>
@@ -42,6 +45,13 @@ std::string JournalHeader();
 std::string JournalLine(const TDriverCall& call);
 // What JournalLine adds to the call's text once the call has returned.
 std::string JournalLineEnd(const TDriverCall& call);
+// What a journal adds to the call's text when the host ended during the call, `how` being the
+// system's words (THostEnd::How, in the system's narrow encoding): " ended: access violation
+// (exception 0xC0000005)", on one line in UTF-8, a control byte written as \xNN.
+std::string JournalEndedLineEnd(const std::string& how);
+// `text` in the system's narrow encoding as one line of UTF-8: a control character, or a byte
+// that is no UTF-8 there, as \xNN.
+std::string JournalOneLine(const std::string& text);
 
 // A duration as the journal gives it: microseconds to one decimal below a millisecond,
 // milliseconds to one decimal below a second, seconds beyond.
@@ -67,6 +77,7 @@ struct TJournalEntry {
   DISPLAYDLL_Slot Slot = DISPLAYDLL_SLOT_Init;
   std::vector<TJournalValue> Arguments;
   bool Returned = false;                // the line has its end
+  std::optional<std::string> Ended;     // how the host ended in the call (no result then)
   std::optional<TJournalValue> Result;  // for the entry points that give something back
   std::chrono::nanoseconds Duration{};  // as written: to a tenth of its unit
   std::int32_t StackLeft = 0;

@@ -3,10 +3,12 @@
 // error with exit status 2.
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "quorvel/app/call_journal.h"
@@ -40,7 +42,15 @@ struct TStartUp {
   std::string DriverFolder;  // a full path, ending with its separator
   std::unique_ptr<TCallJournal> Journal;
   std::optional<TJournal> Replay;  // --replay's journal, read whole
+  // The host program drivers are bound in, a full path (TQuorvel::SetHostProgram); empty with
+  // --in-process.
+  std::string HostProgram;
+  std::chrono::milliseconds CallTimeout = kDefaultCallTimeout;
 };
+
+// The file name of the host program that ships beside this one ("quorvel-host", with the
+// system's suffix for programs).
+std::string_view HostProgramFile();
 
 // Reads `args` (those after the program's name) and does what needs no display: answers help and
 // version (exit 0), tells a mistake (exit 2), reads the journal to replay, opens the journal and
