@@ -94,10 +94,14 @@ void RunReplays(const Options& options, bool usable, Report& report) {
       report.trouble = "cannot replay the journal " + path + ": " + error;
       return;
     }
-    // The last call, when it never returned: where the recorded fault was.
+    // The first call that never returned (the last line's, or one the host ended in, with the
+    // program going on after it): where the recorded fault was, and where the replay stops.
     int fault = 0;
     for (const app::TJournalEntry& entry : journal->Entries) {
-      if (!entry.IsNote) fault = entry.Returned ? 0 : entry.Line;
+      if (!entry.IsNote && !entry.Returned) {
+        fault = entry.Line;
+        break;
+      }
     }
     recorded_faults.push_back(fault);
   }

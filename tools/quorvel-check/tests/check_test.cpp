@@ -296,6 +296,13 @@ constexpr const char kCodes[] =
 constexpr const char kCrashedInInit[] =
     "DriverName() = \"Faulty driver\"  1.0 \u00b5s\nInit(16, 2, \"\")";
 
+// The window went on after the host ended in Init: the replay stops at that first fault.
+constexpr const char kEndedInInitThenMore[] =
+    "DriverName() = \"Faulty driver\"  1.0 \u00b5s\n"
+    "Init(16, 2, \"\") ended: killed by signal 11 (Segmentation fault)\n"
+    "DriverName() = \"Faulty driver\"  1.0 \u00b5s\n"
+    "Init(16, 2, \"\") ended: killed by signal 11 (Segmentation fault)\n";
+
 class ReplayedJournals : public ::testing::TestWithParam<ReplayRow> {};
 
 TEST_P(ReplayedJournals, AreToldByTheirLines) {
@@ -333,6 +340,9 @@ INSTANTIATE_TEST_SUITE_P(
         ReplayRow{"PascalChangedCode", kRecorded, "rec_pascal_moved_codes", false, 1,
                   "line 8: CustomCharIndex(3) = 130, the journal has 203"},
         ReplayRow{"CrashFoundAgain", kCrashedInInit, "faulty_crash_init", true, 0,
+                  "the fault recorded at line 3 happens again: crashed in Init(16, 2, \"\")"},
+        ReplayRow{"FirstOfSeveralHostEndsFoundAgain", kEndedInInitThenMore, "faulty_crash_init",
+                  true, 0,
                   "the fault recorded at line 3 happens again: crashed in Init(16, 2, \"\")"},
         ReplayRow{"CrashNotExpected", kCrashedInInit, "faulty_crash_init", false, 1,
                   "line 3: crashed in Init(16, 2, \"\")"},
