@@ -24,10 +24,16 @@
 #endif
 
 namespace {
-// An access violation, as a stray pointer gives one.
-[[maybe_unused]] void Crash() {
+// An access violation, as a stray pointer gives one: a real one also in a sanitizer build, whose
+// checks would end the process their own way first.
+[[maybe_unused, gnu::no_sanitize("undefined")]] void Crash() {
   volatile uint8_t* nowhere = nullptr;
   *nowhere = 1;
+}
+// A read through a null pointer, as a stray pointer gives one.
+[[maybe_unused, gnu::no_sanitize("undefined")]] char ReadNowhere() {
+  volatile const char* nowhere = nullptr;
+  return *nowhere;
 }
 }  // namespace
 #define FAULTY_CRASH_IN(name) Crash()
@@ -95,8 +101,7 @@ DISPLAYDLL_Init(uint32_t, uint32_t, const char* parameters, uint8_t* success) {
   // A worker that crashes a while after Init has returned.
   std::thread([] {
     std::this_thread::sleep_for(std::chrono::milliseconds(QUORVEL_FAULT_THREAD_CRASH_MS));
-    volatile uint8_t* nowhere = nullptr;
-    *nowhere = 1;
+    Crash();
   }).detach();
 #endif
 #ifdef QUORVEL_FAULT_THREAD_OVERFLOW_MS
@@ -141,8 +146,8 @@ FAULTY_API(void) DISPLAYDLL_SetPosition(int32_t, int32_t) {
 
 FAULTY_API(const char*) DISPLAYDLL_DriverName(void) {
 #ifdef QUORVEL_FAULT_CRASH_NAME
-  volatile const char* nowhere = nullptr;
-  return const_cast<const char*>(nowhere + *nowhere);
+  return reinterpret_cast<const char*>(std::uintptr_t{1} +
+                                       static_cast<unsigned char>(ReadNowhere()));
 #endif
 #ifdef QUORVEL_FAULT_NAME_POINTER
   // The call returns; the text is not there to read.
