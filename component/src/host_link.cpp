@@ -63,7 +63,8 @@ bool THostLink::Start(const std::string& program, std::string& error) {
   return true;
 }
 
-std::uint32_t THostLink::Send(host::Kind kind, DISPLAYDLL_Slot slot, const std::string& payload) {
+std::uint32_t THostLink::Send(host::Kind kind, DISPLAYDLL_Slot slot, const std::string& payload,
+                              const std::function<bool(std::chrono::milliseconds)>& waiting) {
   if (!alive_) return 0;
   const std::uint32_t number = next_number_++;
   out_.clear();
@@ -85,12 +86,17 @@ std::uint32_t THostLink::Send(host::Kind kind, DISPLAYDLL_Slot slot, const std::
   }
   std::size_t sent = 0;
   // The host takes requests as they come; a full channel means it is busy in a call, and the
-  // sender goes on waiting for it as it would for an answer.
+  // sender waits for it as it would for an answer.
+  const auto start = std::chrono::steady_clock::now();
   for (;;) {
     const ChildProcess::Io io = process_->Send(out_.data(), out_.size(), sent, 15);
     if (io == ChildProcess::Io::Done) return number;
     if (io == ChildProcess::Io::End || !process_->Running()) {
       alive_ = false;
+      return 0;
+    }
+    if (!waiting(std::chrono::duration_cast<std::chrono::milliseconds>(
+            std::chrono::steady_clock::now() - start))) {
       return 0;
     }
   }

@@ -4,9 +4,11 @@
 // host that ends is told against the call it was in.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -31,9 +33,11 @@ class THostLink {
   // The host was started and has not been found gone.
   bool Alive() const { return alive_; }
 
-  // Sends a request and returns its number; 0 when the host has gone (Alive is false then).
-  // A call is kept until its Done comes.
-  std::uint32_t Send(host::Kind kind, DISPLAYDLL_Slot slot, const std::string& payload);
+  // Sends a request and returns its number; 0 when the host has gone (Alive is false then), or
+  // when `waiting`, asked every slice the host leaves the channel full (busy in a call), with
+  // how long it has waited, answers false. A call is kept until its Done comes.
+  std::uint32_t Send(host::Kind kind, DISPLAYDLL_Slot slot, const std::string& payload,
+                     const std::function<bool(std::chrono::milliseconds)>& waiting);
   // The payload a call needs, reused between calls.
   host::TWriter& Scratch() {
     scratch_.Bytes.clear();

@@ -3,6 +3,7 @@
 // call: a call the host did not answer gives a neutral value.
 #include <chrono>
 #include <filesystem>
+#include <optional>
 #include <system_error>
 
 #include "host_link.h"
@@ -176,7 +177,28 @@ std::uintptr_t THostMode::Call(TQuorvel& q, TDriverCall& record, bool answer) {
   if (observed) q.Observer_->DriverCalling(record);
   host::TWriter& payload = link.Scratch();
   host::EncodeArguments(record, payload);
-  const std::uint32_t number = link.Send(host::Kind::Call, record.Slot, payload.Bytes);
+  // A host that leaves the channel full is busy in a call sent ahead: told as a wait on it. (One
+  // pointer captured: the function keeps it without an allocation.)
+  struct {
+    TQuorvel* q;
+    std::optional<Clock::duration> ended;
+  } waiting{&q, std::nullopt};
+  const std::uint32_t number =
+      link.Send(host::Kind::Call, record.Slot, payload.Bytes, [w = &waiting](auto waited) {
+        host::TDecodedCall busy;
+        if (!w->q->HostWait_ || !w->q->Host_->OldestUnanswered(busy) ||
+            w->q->HostWait_->HostWaiting(busy.Call, waited) == TWaitAnswer::WaitOn) {
+          return true;
+        }
+        w->ended = waited;
+        return false;
+      });
+  if (waiting.ended) {
+    Ended(q, true, *waiting.ended, {});
+    record.Result = 0;
+    if (observed) q.Observer_->DriverCalled(record);
+    return 0;
+  }
   if (!answer && !observed) {
     // Sent ahead: answers are taken when enough are due, or by the next call that waits.
     if (number == 0) {
@@ -213,7 +235,9 @@ host::LoadStatus THostMode::Load(TQuorvel& q, const std::string& path, host::TLo
   THostLink& link = *q.Host_;
   host::TWriter request;
   request.PutText(path);
-  const std::uint32_t number = link.Send(host::Kind::Load, DISPLAYDLL_SLOT_Init, request.Bytes);
+  // Nothing is under way in the host before it loads: it takes the request at once.
+  const std::uint32_t number =
+      link.Send(host::Kind::Load, DISPLAYDLL_SLOT_Init, request.Bytes, [](auto) { return true; });
   // The driver's texts are read in the host while it binds: each such call is told as it is made
   // here, so that the observer sees it and a fault in it is told against it.
   std::optional<TDriverCall> under_way;

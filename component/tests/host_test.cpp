@@ -308,6 +308,25 @@ TEST(HostFaults, ACallSentAheadIsToldWhenTheNextFindsTheHostGone) {
   EXPECT_TRUE(lcd.Init());
 }
 
+// A host busy in a call sent ahead, whose channel a long text fills: the sender is told it waits
+// on that call, and can end it.
+TEST(HostFaults, AHostThatTakesNothingMoreIsEndedThroughTheWait) {
+  TQuorvel lcd;
+  InHost(lcd);
+  EndAfter wait(300ms);
+  lcd.SetHostWait(&wait);
+  BindAndInit(lcd, "faulty_hang_write");
+  lcd.Write("stuck");
+  lcd.Write(std::string(16 << 20, 'x'));  // more than any channel holds
+  ASSERT_TRUE(lcd.HostEnd());
+  EXPECT_TRUE(lcd.HostEnd()->Hang);
+  EXPECT_EQ(lcd.HostEnd()->CallText, "Write(\"stuck\")");
+  ASSERT_FALSE(wait.told.empty());
+  EXPECT_EQ(wait.told.front(), "Write(\"stuck\")");
+  EXPECT_FALSE(lcd.Opened());
+  EXPECT_TRUE(lcd.Init());
+}
+
 // What the component notes of a driver's faults that do not end it: the same through the host
 // as in this process.
 TEST(HostMode, NotesWhatThisProcessNotes) {
