@@ -1,6 +1,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
@@ -27,6 +28,12 @@ namespace {
 
 // The descriptor an own channel has in the child: the first after the standard three.
 constexpr int kChannelFd = 3;
+
+long long MonotonicNs() {
+  timespec now{};
+  ::clock_gettime(CLOCK_MONOTONIC, &now);
+  return now.tv_sec * 1000000000LL + now.tv_nsec;
+}
 
 // The child being run, for the signal handlers: nothing of a run outlives the tool, also when
 // it is interrupted (Ctrl-C) or told to end.
@@ -281,6 +288,10 @@ ChildProcess::Io ChildProcess::Send(const void* data, size_t size, size_t& sent,
 
 ChildProcess::Io ChildProcess::Receive(void* data, size_t size, size_t& got, int timeout_ms) {
   got = 0;
+  // An answer usually comes within microseconds: looked for a little while before sleeping on
+  // it, as a sleep and a wake-up cost more than the answer's own way.
+  constexpr long long kSpinNs = 30000;
+  const long long spin_until = timeout_ms > 0 ? MonotonicNs() + kSpinNs : 0;
   for (;;) {
     const ssize_t n = ::recv(state_->output, data, size, MSG_DONTWAIT);
     if (n > 0) {
@@ -290,6 +301,10 @@ ChildProcess::Io ChildProcess::Receive(void* data, size_t size, size_t& got, int
     if (n == 0) return Io::End;
     if (errno == EINTR) continue;
     if (errno != EAGAIN && errno != EWOULDBLOCK) return Io::End;
+    if (spin_until != 0 && MonotonicNs() < spin_until) {
+      ::sched_yield();
+      continue;
+    }
     pollfd watch{state_->output, POLLIN, 0};
     const int ready = ::poll(&watch, 1, timeout_ms);
     if (ready < 0 && errno == EINTR) continue;
@@ -471,9 +486,15 @@ bool ChannelEnd::Open(const std::string& id) {
 }
 
 size_t ChannelEnd::Read(void* data, size_t size) {
+  // The next request often follows at once: looked for a little while before sleeping on it.
+  const long long spin_until = MonotonicNs() + 30000;
   for (;;) {
-    const ssize_t n = ::recv(static_cast<int>(handle_), data, size, 0);
-    if (n < 0 && errno == EINTR) continue;
+    const bool spinning = MonotonicNs() < spin_until;
+    const ssize_t n = ::recv(static_cast<int>(handle_), data, size, spinning ? MSG_DONTWAIT : 0);
+    if (n < 0 && (errno == EINTR || (spinning && (errno == EAGAIN || errno == EWOULDBLOCK)))) {
+      if (spinning) ::sched_yield();
+      continue;
+    }
     return n > 0 ? static_cast<size_t>(n) : 0;
   }
 }

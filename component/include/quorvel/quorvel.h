@@ -217,19 +217,27 @@ class TQuorvel {
   // With a host program named, each later binding loads its library (a private copy of the
   // file) in a process of that program, started at the first binding and shared by the
   // bindings after it, and every call is made there; empty (the default) binds in this process.
+  // A host ends with this object (no Done is sent) and with this process. LibraryHandle() is
+  // null for a library bound in a host.
+  //
+  // With an observer attached every call waits for the host's answer, so that the observer is
+  // told of each as it returns; without one, a call that gives nothing back (Write,
+  // SetPosition, the settings, ...) is sent ahead without waiting, a bounded number at a time.
   void SetHostProgram(const std::string& path) { HostProgram_ = path; }
   const std::string& HostProgram() const { return HostProgram_; }
-  // How the host ended during an operation; the display then counts as closed, and the next
-  // binding or Init starts a new host and binds the driver again. Empty until the host ends,
-  // and again from the next binding or Init on. A call that gives nothing back may return
-  // before the host has made it; a fault in it is still told against it, by the operation that
-  // finds the host gone.
+  // How the host ended during an operation; the display then counts as closed (Init reports
+  // failure when it ended during Init), and the next binding or Init starts a new host and
+  // binds the driver again. A call sent ahead that the host ended in is still the one told
+  // here, by the operation that finds the host gone (a binding or Init among them: it then
+  // binds in a new host and this stays set). Cleared by the next binding or Init otherwise.
+  // A binding the host ended in raises "Could not load dll", with LoadError() saying so.
   const std::optional<THostEnd>& HostEnd() const { return HostEnd_; }
-  // Told about every 15 ms while a call waits on the host (not while the library loads outside
-  // any call); null (the default) waits without telling. Not owned.
+  // Told about every 15 ms while a call waits on the host, or on a host busy in a call sent
+  // ahead (not while the library loads outside any call); null (the default) waits without
+  // telling. Not owned.
   void SetHostWait(THostWait* wait) { HostWait_ = wait; }
-  // The last SetDLLName or Init bound the driver anew because its file changed on disk since
-  // it was bound.
+  // The last SetDLLName or Init bound the driver anew, in a new host, because its file changed
+  // on disk (size or time) since it was bound.
   bool BoundAgain() const { return BoundAgain_; }
 
   // --- Call observer ------------------------------------------------------------------------
