@@ -40,19 +40,19 @@ double Median(std::vector<double> values) {
 }
 
 // Times the paths in turns; the first round warms up and is not counted.
-void Measure(std::vector<Path>& paths) {
+void Measure(std::vector<Path>& paths, int calls) {
   for (int round = 0; round <= kRuns; ++round) {
     for (Path& path : paths) {
       const auto start = Clock::now();
-      path.run(kCalls);
+      path.run(calls);
       const double ns = std::chrono::duration<double, std::nano>(Clock::now() - start).count();
-      if (round > 0) path.ns_per_call.push_back(ns / kCalls);
+      if (round > 0) path.ns_per_call.push_back(ns / calls);
     }
   }
 }
 
-void Report(const char* operation, std::vector<Path>& paths) {
-  Measure(paths);
+void Report(const char* operation, std::vector<Path>& paths, int calls = kCalls) {
+  Measure(paths, calls);
   const double direct = Median(paths.front().ns_per_call);
   for (const Path& path : paths) {
     const double median = Median(path.ns_per_call);
@@ -129,5 +129,48 @@ int main() {
        {}},
   };
   Report("SetPosition", positions);
+
+  // The same driver in a driver host (quorvel-host beside this program): a Write of a display
+  // row's 16 characters is sent without waiting (the host makes it while the next is sent); with
+  // an observer every call waits for its answer, a round trip. Fewer calls: each costs
+  // microseconds. The in-process Write is the first row, for the ratio.
+  TQuorvel hosted;
+  // Windows names a program with its ".exe"; this system's separator tells which it is.
+  const bool windows = quorvel::platform::PathSeparator() == '\\';
+  hosted.SetHostProgram(quorvel::platform::ProgramFolder() + "quorvel-host" +
+                        (windows ? ".exe" : ""));
+  hosted.SetDLLName(quorvel::platform::ProgramFolder() + "benchdrivers/bench_sink.dll");
+  hosted.SetSizeX(16);
+  hosted.SetSizeY(2);
+  if (!hosted.Init()) {
+    std::fprintf(stderr, "the sink driver did not open in the host: %s\n",
+                 hosted.LoadError().c_str());
+    return 2;
+  }
+  struct : quorvel::TCallObserver {
+    void DriverCalled(const quorvel::TDriverCall&) override {}
+  } idle;
+  const std::string row = "Quorvel bench 16";
+  std::vector<Path> hosted_writes = {
+      {"TQuorvel::Write in this process",
+       [&](int calls) {
+         for (int i = 0; i < calls; ++i) lcd.Write(row);
+       },
+       {}},
+      {"TQuorvel::Write through the host",
+       [&](int calls) {
+         for (int i = 0; i < calls; ++i) hosted.Write(row);
+         hosted.Init();  // waits until the writes sent ahead are made
+       },
+       {}},
+      {"the same, observed (each waits)",
+       [&](int calls) {
+         hosted.SetCallObserver(&idle);
+         for (int i = 0; i < calls; ++i) hosted.Write(row);
+         hosted.SetCallObserver(nullptr);
+       },
+       {}},
+  };
+  Report("Write 16 chars", hosted_writes, 20000);
   return 0;
 }

@@ -48,6 +48,21 @@ TQuorvel& OpenComponent() {
   return *lcd;
 }
 
+// The same driver bound in a driver host (TQuorvel::SetHostProgram): every call crosses to
+// another process.
+TQuorvel& OpenThroughHost() {
+  static TQuorvel* lcd = [] {
+    auto* component = new TQuorvel;
+    component->SetHostProgram(quorvel::platform::ProgramFolder() + "quorvel-host");
+    component->SetDLLName(SinkPath());
+    component->SetSizeX(16);
+    component->SetSizeY(2);
+    if (!component->Init()) std::abort();
+    return component;
+  }();
+  return *lcd;
+}
+
 const std::string kLine = "Quorvel benchmark";  // 17 characters: past small-string storage
 
 void CountAllocations(benchmark::State& state, long before) {
@@ -141,6 +156,35 @@ void BM_Write_Observed(benchmark::State& state) {
   lcd.SetCallObserver(nullptr);
 }
 
+// Through the host: a Write gives nothing back, so it is sent without waiting for the host
+// (within a bound of calls ahead); observed, each call waits for its answer, a round trip.
+const std::string kLine16 = "Quorvel bench 16";  // the 16 characters of a display's row
+
+void BM_Write_InProcess16(benchmark::State& state) {
+  TQuorvel& lcd = OpenComponent();
+  for (auto _ : state) lcd.Write(kLine16);
+}
+
+void BM_Write_ThroughHost16(benchmark::State& state) {
+  TQuorvel& lcd = OpenThroughHost();
+  for (auto _ : state) lcd.Write(kLine16);
+  lcd.Init();  // waits: the writes sent ahead are all made before the next benchmark
+}
+
+void BM_WriteAt_ThroughHost16(benchmark::State& state) {
+  TQuorvel& lcd = OpenThroughHost();
+  for (auto _ : state) lcd.WriteAt(0, 0, kLine16);
+  lcd.Init();
+}
+
+void BM_Write_ThroughHostObserved16(benchmark::State& state) {
+  TQuorvel& lcd = OpenThroughHost();
+  IdleObserver observer;
+  lcd.SetCallObserver(&observer);
+  for (auto _ : state) lcd.Write(kLine16);
+  lcd.SetCallObserver(nullptr);
+}
+
 BENCHMARK(BM_Write_Direct);
 BENCHMARK(BM_Write_Component);
 BENCHMARK(BM_Write_Observed);
@@ -150,6 +194,10 @@ BENCHMARK(BM_SetPosition_Direct);
 BENCHMARK(BM_SetPosition_Component);
 BENCHMARK(BM_WriteAt_Direct);
 BENCHMARK(BM_WriteAt_Component);
+BENCHMARK(BM_Write_InProcess16);
+BENCHMARK(BM_Write_ThroughHost16);
+BENCHMARK(BM_WriteAt_ThroughHost16);
+BENCHMARK(BM_Write_ThroughHostObserved16);
 
 }  // namespace
 

@@ -143,7 +143,8 @@ echo "=== win32 zip ==="
 zip="build/win32-opt/package/QuorvelDemo-$(sed -n 's/^project(Quorvel VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)-win32.zip"
 listing=$(unzip -l "$zip")
 echo "$listing"
-for entry in QuorvelDemo.exe virtual_display.dll serial_lcd.dll quorvel-check.exe quorvel-write.exe \
+for entry in QuorvelDemo.exe quorvel-host.exe virtual_display.dll serial_lcd.dll quorvel-check.exe \
+  quorvel-write.exe \
   README.md LICENSE include/quorvel/displaydll.h include/quorvel/quorvel.h lib/libquorvel.a \
   lib/cmake/Quorvel/QuorvelConfig.cmake; do
   grep -q "win32/$entry\$" <<<"$listing" || { echo "missing from the zip: $entry" >&2; exit 1; }

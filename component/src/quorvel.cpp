@@ -1,5 +1,8 @@
 #include "quorvel/quorvel.h"
 
+#include "guarded_flag.h"
+#include "host_link.h"
+
 namespace quorvel {
 
 namespace {
@@ -30,39 +33,15 @@ std::uint32_t LowByte(std::int32_t value) {
   return static_cast<std::uint32_t>(value) & 0xFFu;
 }
 
-// Init's success flag amid guard bytes: 8 before it and 15 after, so that even an 8-byte write
-// through it or just before it lands here. The flag is 8-aligned, as a wider variable would be.
-class TGuardedFlag {
- public:
-  TGuardedFlag() {
-    for (std::size_t i = 0; i < Bytes_.size(); ++i) Bytes_[i] = Pattern(i);
-    Bytes_[At] = 0;
-  }
-  std::uint8_t* Flag() { return &Bytes_[At]; }
-  // What the driver wrote beside the flag, if it wrote there.
-  std::optional<TFlagFault> Fault() const {
-    std::size_t first = At, last = At;
-    for (std::size_t i = 0; i < Bytes_.size(); ++i) {
-      if (i == At || Bytes_[i] == Pattern(i)) continue;
-      first = i < first ? i : first;
-      last = i > last ? i : last;
-    }
-    if (first == At && last == At) return std::nullopt;
-    return TFlagFault{static_cast<std::int32_t>(last - At + 1),
-                      static_cast<std::int32_t>(At - first)};
-  }
-
- private:
-  static constexpr std::size_t At = 8;
-  // Neither 0, 1 nor 0xFF, the bytes a wider TRUE or FALSE is made of.
-  static std::uint8_t Pattern(std::size_t i) { return static_cast<std::uint8_t>(0xA0 + i); }
-  alignas(8) std::array<std::uint8_t, 24> Bytes_;
-};
-
 }  // namespace
 
+TQuorvel::TQuorvel() = default;
+TQuorvel::~TQuorvel() = default;
+
 void TQuorvel::SetDLLName(const std::string& name) {
+  if (!HostProgram_.empty()) return BindInHost(name);
   if (name == DLLName_) return;
+  Host_.reset();  // from here on the driver runs in this process
   Opened_ = false;
   Reroute();
   LoadError_.clear();
@@ -122,7 +101,15 @@ void TQuorvel::NoteFpChange(DISPLAYDLL_Slot slot, const TFpControl& before) {
 }
 
 bool TQuorvel::Init() {
-  TGuardedFlag success;
+  // A host that has ended, or holds an older build of the driver, is replaced first.
+  if (__builtin_expect(Host_ != nullptr, 0)) {
+    try {
+      BindInHost(DLLName_);
+    } catch (const EQuorvelException&) {
+      return false;  // LoadError() says why
+    }
+  }
+  detail::TGuardedFlag success;
   if (EntryPoints_.Init) {
     Call(DISPLAYDLL_SLOT_Init, EntryPoints_.Init, LowByte(SizeX_), LowByte(SizeY_),
          StartParam_.c_str(), success.Flag());
@@ -142,7 +129,7 @@ bool TQuorvel::Init() {
                            ? Call(DISPLAYDLL_SLOT_CustomCharIndex, EntryPoints_.CustomCharIndex, n)
                            : DefaultCharCodes[slot];
   }
-  return true;
+  return Opened_;  // closed again when the driver's host ended in the calls after Init
 }
 
 void TQuorvel::SetContrast(std::uint8_t value) {

@@ -2,6 +2,7 @@
 #include <tuple>
 #include <utility>
 
+#include "guarded_flag.h"
 #include "quorvel/quorvel.h"
 
 namespace quorvel {
@@ -45,9 +46,10 @@ class Capture final : public TCallObserver {
 template <typename Result, typename... Params>
 void TQuorvel::ReplayInto(DISPLAYDLL_Slot slot, Result(DISPLAYDLL_CALL* entry)(Params...),
                           TDriverCall& call) {
-  std::uint8_t flag = 0;
+  // The flag a driver sets lies amid guard bytes, as Init's own does.
+  detail::TGuardedFlag flag;
   const auto arguments = [&]<std::size_t... I>(std::index_sequence<I...>) {
-    return std::tuple<Params...>(ArgumentAs<Params>(call.Args[I], &flag)...);
+    return std::tuple<Params...>(ArgumentAs<Params>(call.Args[I], flag.Flag())...);
   }
   (std::index_sequence_for<Params...>{});
   Capture capture(Observer_);
@@ -55,6 +57,9 @@ void TQuorvel::ReplayInto(DISPLAYDLL_Slot slot, Result(DISPLAYDLL_CALL* entry)(P
   Observer_ = &capture;  // the per-cell direct routes are not taken here, so no Reroute
   std::apply([&](auto... args) { Call(slot, entry, args...); }, arguments);
   Observer_ = observer;
+  if constexpr ((std::is_same_v<Params, std::uint8_t*> || ...)) {
+    if (!FlagFault_) FlagFault_ = flag.Fault();
+  }
   call.Result = capture.Last().Result;
   call.Duration = capture.Last().Duration;
   call.StackLeft = capture.Last().StackLeft;

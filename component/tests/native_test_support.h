@@ -45,4 +45,18 @@ struct UnloadableFile {
 };
 std::vector<UnloadableFile> SystemOnlyUnloadableFiles();
 
+// The driver host program built beside the suite (quorvel-host, with this system's suffix).
+std::string HostProgramPath();
+
+// How this system's words tell a host process that ended by a driver's fault (THostEnd::How).
+struct HostEndWords {
+  std::string crash;     // an access violation
+  std::string abort;     // abort()
+  std::string overflow;  // a stack overflow in the calling thread
+  // A crash in a library's start-up code ends the process (Linux); Windows' loader refuses the
+  // library instead.
+  bool startup_crash_ends_host;
+};
+HostEndWords EndWords();
+
 }  // namespace quorvel::testing

@@ -95,4 +95,13 @@ std::vector<UnloadableFile> SystemOnlyUnloadableFiles() {
   return files;
 }
 
+std::string HostProgramPath() {
+  return platform::ProgramFolder() + "quorvel-host";
+}
+
+HostEndWords EndWords() {
+  return {"killed by signal 11 (Segmentation fault)", "killed by signal 6 (Aborted)",
+          "killed by signal 11 (Segmentation fault)", true};
+}
+
 }  // namespace quorvel::testing

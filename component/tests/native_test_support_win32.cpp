@@ -72,4 +72,14 @@ std::vector<UnloadableFile> SystemOnlyUnloadableFiles() {
   return {};
 }
 
+std::string HostProgramPath() {
+  return platform::ProgramFolder() + "quorvel-host.exe";
+}
+
+// The C runtime's abort() ends the process with status 3.
+HostEndWords EndWords() {
+  return {"access violation (exception 0xC0000005)", "exited with status 3",
+          "stack overflow (exception 0xC00000FD)", false};
+}
+
 }  // namespace quorvel::testing

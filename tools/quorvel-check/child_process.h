@@ -1,116 +1,13 @@
-// A child process the tool owns: its lines read from a pipe with a time limit, and always ended
-// and reaped (a process group on POSIX systems, a job object on Windows), so nothing of a run
-// outlives the tool.
+// The checker's child process comes from the project's one out-of-process layer
+// (support/child_process), which the component's host path uses too.
 #pragma once
 
-#include <cstddef>
-#include <memory>
-#include <string>
-#include <vector>
+#include "child/child_process.h"
 
 namespace quorvel::check {
-
-class ChildProcess {
- public:
-  ChildProcess();
-  ~ChildProcess();  // ends the child if it still runs
-  ChildProcess(const ChildProcess&) = delete;
-  ChildProcess& operator=(const ChildProcess&) = delete;
-
-  // Where the lines come from. StandardOutput: the child's standard output. OwnChannel: a pipe
-  // of their own, which the child is told of by two more arguments, "--channel ID" (see
-  // ChannelWriter); the child's standard output and error then go to a pipe of their own, read
-  // as the lines are (see Printed), so that nothing the child prints can pass for a line, nor
-  // mix with this process's output.
-  enum class Lines { StandardOutput, OwnChannel };
-
-  // Starts `program` with `arguments`; false, with the system's reason, when it cannot.
-  bool Start(const std::string& program, const std::vector<std::string>& arguments,
-             std::string& error, Lines lines = Lines::StandardOutput);
-
-  enum class Read { Line, End, Timeout };
-  // The next line (without its line break), waiting at most `timeout_ms`.
-  Read ReadLine(std::string& line, int timeout_ms);
-
-  // Ends the child at once.
-  void Kill();
-
-  // Waits for the child to end and says how: "exited with status 0", "killed by signal 11
-  // (Segmentation fault)", "ended by exception 0xC0000005 (access violation)".
-  struct Ending {
-    bool normal = false;  // exited by itself with status 0
-    int status = -1;      // the exit status when it exited by itself
-    std::string how;
-  };
-  Ending Wait();
-
-  // Waits at most `timeout_ms` for the child to end; true when it has (Wait then returns at
-  // once).
-  bool WaitFor(int timeout_ms);
-
-  // What the child printed on its standard output and error (Lines::OwnChannel): passed on to
-  // this process's standard error as it comes, so that nothing is lost, and its last
-  // kKeptBytes kept to be shown in the report.
-  static constexpr std::size_t kKeptBytes = 4096;
-  struct Printed {
-    std::string tail;              // the last bytes printed, kKeptBytes at most
-    unsigned long long bytes = 0;  // how many were printed in all
-    void Keep(const char* data, std::size_t size) {
-      bytes += size;
-      tail.append(data, size);
-      if (tail.size() > kKeptBytes) tail.erase(0, tail.size() - kKeptBytes);
-    }
-  };
-  const Printed& Output() const;
-  // Before Start: every process the child starts, however it detaches (a process group or
-  // session of its own, a daemon's double fork), stays this process's to end with
-  // EndLeftovers. (POSIX systems: this process becomes a child subreaper, so that orphans come
-  // back to it; Windows: the job the child runs in holds them anyway.)
-  void HoldDescendants();
-
-  // Once the child has ended: ends every process it started that still runs, and says how
-  // many had to be ended. Only after HoldDescendants.
-  int EndLeftovers();
-
- private:
-  struct State;
-  std::unique_ptr<State> state_;
-};
-
-// The status the child ends with at once when its channel is no longer its own (closed, or taken
-// over by another file): the parent tells that apart from the driver ending the process.
-constexpr int kChannelLostStatus = 97;
-
-// The child's end of an own channel, from the ID that ChildProcess::Start passed it. Lines
-// written here reach the parent and nothing else does; the channel is not handed on to
-// processes the child starts.
-class ChannelWriter {
- public:
-  // False when `id` names no channel this process holds.
-  bool Open(const std::string& id);
-  // Writes one line whole, with its line break; ends the process with kChannelLostStatus when
-  // the channel is closed or another file has taken its place. A copy of the process that the
-  // driver forked without exec, going on in this program's code, writes nothing: it is ended
-  // at its first line, so that only the child's own lines reach the parent.
-  void WriteLine(const std::string& line);
-  // The system's handle or descriptor of the channel; -1 when none is open.
-  long long Handle() const { return handle_; }
-
- private:
-  long long handle_ = -1;
-  unsigned long long identity_[2] = {};  // which file the channel is, where the system says
-  long long owner_ = 0;                  // the process that opened it
-};
-
-// In the child, before any driver is loaded and once `channel` is open: a driver's crash ends
-// the process at once, with the crash's own code and no dialog to wait on, so that the parent
-// can tell how it ended. (On Windows an unhandled exception ends it with the exception's code;
-// POSIX systems do so with the signal already.) A crash in a thread other than the caller's is
-// first told down the channel as the line "thread <ms> <ms>": the milliseconds since a driver
-// call last returned and since Init last returned (-1: not yet).
-void EndOnADriversCrash(const ChannelWriter& channel);
-
-// Notes that a driver call returned (`init`: Init), for the account of a crash in a thread.
-void NoteCallReturned(bool init);
-
+using child::ChannelWriter;
+using child::ChildProcess;
+using child::EndOnADriversCrash;
+using child::kChannelLostStatus;
+using child::NoteCallReturned;
 }  // namespace quorvel::check

@@ -21,6 +21,7 @@
 #include <array>
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -99,6 +100,10 @@ struct THostEnd {
   std::string How;
   // Ended by this side (TWaitAnswer::EndHost) because the call did not return.
   bool Hang = false;
+  // It ended while loading the library, in its start-up code, with no call under way.
+  bool Loading = false;
+  // A thread the driver started crashed (CallText is then empty, whatever call was out).
+  bool Thread = false;
 };
 
 // What a THostWait answers while a call is out in the host.
@@ -121,6 +126,9 @@ using TCustomCharRows = std::array<std::uint8_t, 8>;
 inline constexpr TCharCodes DefaultCharCodes = {176, 158, 131, 132, 133, 134, 135, 136};
 
 namespace detail {
+class THostLink;
+class THostMode;
+
 // The flag a driver sets (a uint8_t* argument, as Init's success), or null where there is none.
 template <typename... Params>
 const std::uint8_t* FlagArgument(Params... args) {
@@ -156,7 +164,9 @@ class TCallObserver {
 
 class TQuorvel {
  public:
-  TQuorvel() = default;
+  TQuorvel();
+  // Sends nothing to the driver; ends the host process, if there is one.
+  ~TQuorvel();
   TQuorvel(const TQuorvel&) = delete;
   TQuorvel& operator=(const TQuorvel&) = delete;
 
@@ -176,7 +186,7 @@ class TQuorvel {
   // dll" says only that it failed); empty after any other outcome.
   const std::string& LoadError() const { return LoadError_; }
   // Result of the last load attempt: null when it failed, when the library was rejected for
-  // missing entry points (and unloaded), or when none was made.
+  // missing entry points (and unloaded), when none was made, or when it was made in a host.
   platform::LibraryHandle LibraryHandle() const { return LibraryHandle_; }
   // The last Init succeeded and no binding with a changed name has happened since.
   bool Opened() const { return Opened_; }
@@ -207,15 +217,27 @@ class TQuorvel {
   // With a host program named, each later binding loads its library (a private copy of the
   // file) in a process of that program, started at the first binding and shared by the
   // bindings after it, and every call is made there; empty (the default) binds in this process.
+  // A host ends with this object (no Done is sent) and with this process. LibraryHandle() is
+  // null for a library bound in a host.
+  //
+  // With an observer attached every call waits for the host's answer, so that the observer is
+  // told of each as it returns; without one, a call that gives nothing back (Write,
+  // SetPosition, the settings, ...) is sent ahead without waiting, a bounded number at a time.
   void SetHostProgram(const std::string& path) { HostProgram_ = path; }
   const std::string& HostProgram() const { return HostProgram_; }
-  // How the host ended during the last operation; the display then counts as closed, and the
-  // next binding or Init starts a new host and binds the driver again. Empty otherwise.
+  // How the host ended during an operation; the display then counts as closed (Init reports
+  // failure when it ended during Init), and the next binding or Init starts a new host and
+  // binds the driver again. A call sent ahead that the host ended in is still the one told
+  // here, by the operation that finds the host gone (a binding or Init among them: it then
+  // binds in a new host and this stays set). Cleared by the next binding or Init otherwise.
+  // A binding the host ended in raises "Could not load dll", with LoadError() saying so.
   const std::optional<THostEnd>& HostEnd() const { return HostEnd_; }
-  // Told while a call waits on the host; null (the default) waits without telling. Not owned.
+  // Told about every 15 ms while a call waits on the host, or on a host busy in a call sent
+  // ahead (not while the library loads outside any call); null (the default) waits without
+  // telling. Not owned.
   void SetHostWait(THostWait* wait) { HostWait_ = wait; }
-  // The last SetDLLName or Init bound the driver anew because its file changed on disk since
-  // it was bound.
+  // The last SetDLLName or Init bound the driver anew, in a new host, because its file changed
+  // on disk (size or time) since it was bound.
   bool BoundAgain() const { return BoundAgain_; }
 
   // --- Call observer ------------------------------------------------------------------------
@@ -293,6 +315,7 @@ class TQuorvel {
   template <typename Result, typename... Params>
   Result Call(DISPLAYDLL_Slot slot, Result(DISPLAYDLL_CALL* entry)(Params...),
               detail::TIdentityT<Params>... args) {
+    if (__builtin_expect(Host_ != nullptr, 0)) return CallInHost<Result, Params...>(slot, args...);
     if (__builtin_expect(Observer_ != nullptr, 0)) return CallObserved(slot, entry, args...);
     return CallUnobserved(slot, entry, args...);
   }
@@ -329,6 +352,23 @@ class TQuorvel {
     Observer_->DriverCalled(record);
     if constexpr (!std::is_void_v<Result>) return result.Value;
   }
+  // The call made in the host (host_mode.cpp): the entry point's own address means nothing
+  // here. A call that gives nothing back is sent ahead without waiting for it.
+  template <typename Result, typename... Params>
+  [[gnu::noinline]] Result CallInHost(DISPLAYDLL_Slot slot, detail::TIdentityT<Params>... args) {
+    TDriverCall record = DriverCall(slot, args...);
+    auto* flag = const_cast<std::uint8_t*>(detail::FlagArgument(args...));
+    const std::uintptr_t result = HostCall(record, !std::is_void_v<Result> || flag != nullptr);
+    if (flag) *flag = static_cast<std::uint8_t>(result);
+    if constexpr (std::is_pointer_v<Result>) {
+      return reinterpret_cast<Result>(result);
+    } else if constexpr (!std::is_void_v<Result>) {
+      return static_cast<Result>(result);
+    }
+  }
+  std::uintptr_t HostCall(TDriverCall& record, bool answer);
+  void BindInHost(const std::string& name);
+  friend class detail::THostMode;
   void NoteStackFault(DISPLAYDLL_Slot slot, std::int32_t bytes);
   // Replay's call of one entry point, and the state it leaves (replay.cpp).
   template <typename Result, typename... Params>
@@ -338,9 +378,10 @@ class TQuorvel {
   // Puts back the state `before` a call in `slot` that changed it, and notes the change.
   void NoteFpChange(DISPLAYDLL_Slot slot, const TFpControl& before);
   // Sets the direct routes for the per-cell calls: their entry points while the display is
-  // open and no observer is attached, null otherwise. Called whenever one of those changes.
+  // open, no observer is attached and the driver is in this process, null otherwise. Called
+  // whenever one of those changes.
   void Reroute() {
-    const bool direct = Opened_ && !Observer_;
+    const bool direct = Opened_ && !Observer_ && !Host_;
     DirectWrite_ = direct ? EntryPoints_.Write : nullptr;
     DirectSetPosition_ = direct ? EntryPoints_.SetPosition : nullptr;
   }
@@ -379,6 +420,10 @@ class TQuorvel {
   std::optional<THostEnd> HostEnd_;
   THostWait* HostWait_ = nullptr;
   bool BoundAgain_ = false;
+  // The host the bound driver runs in; null when it runs in this process.
+  std::unique_ptr<detail::THostLink> Host_;
+  // A text the host's driver gave back, as this side hands it on.
+  std::string HostText_;
   TCallObserver* Observer_ = nullptr;
   // The per-cell calls test one pointer on their usual path, so that the observer costs them
   // nothing while none is attached (see Reroute).

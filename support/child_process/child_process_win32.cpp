@@ -5,13 +5,14 @@
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <utility>
 
-#include "child_process.h"
+#include "child/child_process.h"
 #include "win_handles.h"
 #include "win_text.h"
 
-namespace quorvel::check {
+namespace quorvel::child {
 
 namespace {
 
@@ -86,6 +87,15 @@ std::string ExceptionName(DWORD code) {
 }  // namespace
 
 struct ChildProcess::State {
+  // The two-way channel's end here: a named pipe in overlapped mode, so that no read or write
+  // waits longer than its caller allows.
+  win32::UniqueHandle channel;
+  win32::UniqueHandle read_event;
+  win32::UniqueHandle write_event;
+  OVERLAPPED reading{};
+  bool read_pending = false;
+  char read_buffer[65536];
+  std::string unread;
   win32::UniqueHandle process;
   win32::UniqueHandle job;
   win32::UniqueHandle output;
@@ -126,7 +136,41 @@ ChildProcess::~ChildProcess() {
     Kill();
     Wait();
   }
+  if (state_->read_pending) {
+    ::CancelIo(state_->channel.get());
+    DWORD got = 0;
+    ::GetOverlappedResult(state_->channel.get(), &state_->reading, &got, TRUE);
+  }
 }
+
+namespace {
+
+// A duplex pipe: the server end here, overlapped; the client end for the child, inheritable.
+bool MakeTwoWayPipe(win32::UniqueHandle& server, win32::UniqueHandle& client, std::string& error) {
+  static LONG made = 0;
+  const std::wstring name = L"\\\\.\\pipe\\quorvel-" + std::to_wstring(::GetCurrentProcessId()) +
+                            L"-" + std::to_wstring(::InterlockedIncrement(&made)) + L"-" +
+                            std::to_wstring(::GetTickCount64());
+  server = win32::UniqueHandle(::CreateNamedPipeW(
+      name.c_str(), PIPE_ACCESS_DUPLEX | FILE_FLAG_OVERLAPPED | FILE_FLAG_FIRST_PIPE_INSTANCE,
+      PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | PIPE_WAIT | PIPE_REJECT_REMOTE_CLIENTS, 1, 1 << 20,
+      1 << 20, 0, nullptr));
+  if (!server) {
+    error = "could not make a pipe (error " + std::to_string(::GetLastError()) + ")";
+    return false;
+  }
+  SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+  HANDLE raw = ::CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, &inherit, OPEN_EXISTING,
+                             0, nullptr);
+  if (raw == INVALID_HANDLE_VALUE) {
+    error = "could not open a pipe (error " + std::to_string(::GetLastError()) + ")";
+    return false;
+  }
+  client = win32::UniqueHandle(raw);
+  return true;
+}
+
+}  // namespace
 
 const ChildProcess::Printed& ChildProcess::Output() const {
   return state_->printed;
@@ -135,15 +179,23 @@ const ChildProcess::Printed& ChildProcess::Output() const {
 bool ChildProcess::Start(const std::string& program, const std::vector<std::string>& arguments,
                          std::string& error, Lines lines) {
   SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-  HANDLE read_raw = nullptr;
-  HANDLE write_raw = nullptr;
-  if (!::CreatePipe(&read_raw, &write_raw, &inherit, 0)) {
-    error = "could not make a pipe (error " + std::to_string(::GetLastError()) + ")";
-    return false;
+  win32::UniqueHandle read_end;
+  win32::UniqueHandle write_end;
+  if (lines == Lines::TwoWay) {
+    if (!MakeTwoWayPipe(read_end, write_end, error)) return false;
+    state_->read_event = win32::UniqueHandle(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    state_->write_event = win32::UniqueHandle(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
+  } else {
+    HANDLE read_raw = nullptr;
+    HANDLE write_raw = nullptr;
+    if (!::CreatePipe(&read_raw, &write_raw, &inherit, 0)) {
+      error = "could not make a pipe (error " + std::to_string(::GetLastError()) + ")";
+      return false;
+    }
+    read_end = win32::UniqueHandle(read_raw);
+    write_end = win32::UniqueHandle(write_raw);
+    ::SetHandleInformation(read_end.get(), HANDLE_FLAG_INHERIT, 0);
   }
-  win32::UniqueHandle read_end(read_raw);
-  win32::UniqueHandle write_end(write_raw);
-  ::SetHandleInformation(read_end.get(), HANDLE_FLAG_INHERIT, 0);
   // With an own channel, what the child prints comes through a pipe of its own too.
   win32::UniqueHandle printed_read;
   win32::UniqueHandle printed_write;
@@ -161,7 +213,7 @@ bool ChildProcess::Start(const std::string& program, const std::vector<std::stri
   }
   std::wstring command = Quoted(win32::FromAnsi(program));
   for (const std::string& argument : arguments) command += L" " + Quoted(win32::FromAnsi(argument));
-  if (lines == Lines::OwnChannel) {
+  if (lines != Lines::StandardOutput) {
     // The handle's value is the same in the child, which inherits it.
     command += L" --channel " + std::to_wstring(static_cast<unsigned long long>(
                                     reinterpret_cast<std::uintptr_t>(write_end.get())));
@@ -174,13 +226,19 @@ bool ChildProcess::Start(const std::string& program, const std::vector<std::stri
   startup.hStdOutput = lines == Lines::OwnChannel ? printed_write.get() : write_end.get();
   startup.hStdError =
       lines == Lines::OwnChannel ? printed_write.get() : ::GetStdHandle(STD_ERROR_HANDLE);
+  if (lines == Lines::TwoWay) {
+    // Two ways: the child's standard streams are this process's (none for a program without a
+    // console), and it opens no console window of its own.
+    startup.hStdOutput = ::GetStdHandle(STD_OUTPUT_HANDLE);
+  }
   PROCESS_INFORMATION info{};
   // Under wine the first window on a display starts the system's desktop process (explorer.exe)
   // from the process that makes it: asked for here first, it is not counted as the driver's.
   ::GetDesktopWindow();
   // Suspended until it is in the job, so that nothing it starts escapes the job.
-  const BOOL started = ::CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE,
-                                        CREATE_SUSPENDED, nullptr, nullptr, &startup, &info);
+  const DWORD flags = CREATE_SUSPENDED | (lines == Lines::TwoWay ? CREATE_NO_WINDOW : 0);
+  const BOOL started = ::CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, flags,
+                                        nullptr, nullptr, &startup, &info);
   const DWORD start_error = started ? 0 : ::GetLastError();
   write_end.reset();
   printed_write.reset();
@@ -197,9 +255,75 @@ bool ChildProcess::Start(const std::string& program, const std::vector<std::stri
                             sizeof limits);
   ::AssignProcessToJobObject(state_->job.get(), state_->process.get());
   ::ResumeThread(thread.get());
-  state_->output = std::move(read_end);
+  if (lines == Lines::TwoWay) {
+    state_->channel = std::move(read_end);
+  } else {
+    state_->output = std::move(read_end);
+  }
   state_->printed_pipe = std::move(printed_read);
   return true;
+}
+
+ChildProcess::Io ChildProcess::Send(const void* data, size_t size, size_t& sent, int timeout_ms) {
+  const auto* bytes = static_cast<const char*>(data);
+  while (sent < size) {
+    OVERLAPPED writing{};
+    writing.hEvent = state_->write_event.get();
+    DWORD n = 0;
+    const DWORD chunk = static_cast<DWORD>(std::min<size_t>(size - sent, 1 << 20));
+    if (!::WriteFile(state_->channel.get(), bytes + sent, chunk, &n, &writing)) {
+      if (::GetLastError() != ERROR_IO_PENDING) return Io::End;
+      if (::WaitForSingleObject(writing.hEvent, static_cast<DWORD>(timeout_ms)) != WAIT_OBJECT_0) {
+        // Not taken in time: the write is called off, and what it moved stays counted.
+        ::CancelIo(state_->channel.get());
+        ::GetOverlappedResult(state_->channel.get(), &writing, &n, TRUE);
+        sent += n;
+        return Io::Timeout;
+      }
+      if (!::GetOverlappedResult(state_->channel.get(), &writing, &n, FALSE)) return Io::End;
+    }
+    sent += n;
+  }
+  return Io::Done;
+}
+
+ChildProcess::Io ChildProcess::Receive(void* data, size_t size, size_t& got, int timeout_ms) {
+  got = 0;
+  // One read stays pending between calls, into the state's buffer, so that a timeout loses
+  // nothing; what a caller had no room for is kept for the next.
+  if (state_->unread.empty()) {
+    DWORD n = 0;
+    if (!state_->read_pending) {
+      state_->reading = OVERLAPPED{};
+      state_->reading.hEvent = state_->read_event.get();
+      ::ResetEvent(state_->read_event.get());
+      if (!::ReadFile(state_->channel.get(), state_->read_buffer, sizeof state_->read_buffer, &n,
+                      &state_->reading)) {
+        if (::GetLastError() != ERROR_IO_PENDING) return Io::End;
+        state_->read_pending = true;
+      }
+    }
+    if (state_->read_pending) {
+      if (::WaitForSingleObject(state_->read_event.get(), static_cast<DWORD>(timeout_ms)) !=
+          WAIT_OBJECT_0) {
+        return Io::Timeout;
+      }
+      state_->read_pending = false;
+      if (!::GetOverlappedResult(state_->channel.get(), &state_->reading, &n, FALSE))
+        return Io::End;
+    }
+    if (n == 0) return Io::End;
+    state_->unread.assign(state_->read_buffer, n);
+  }
+  got = std::min(size, state_->unread.size());
+  std::memcpy(data, state_->unread.data(), got);
+  state_->unread.erase(0, got);
+  return Io::Done;
+}
+
+bool ChildProcess::Running() {
+  return state_->process && !state_->reaped &&
+         ::WaitForSingleObject(state_->process.get(), 0) == WAIT_TIMEOUT;
 }
 
 ChildProcess::Read ChildProcess::ReadLine(std::string& line, int timeout_ms) {
@@ -345,9 +469,49 @@ void ChannelWriter::WriteLine(const std::string& line) {
   }
 }
 
+bool ChannelEnd::Open(const std::string& id) {
+  unsigned long long value = 0;
+  const auto [end, error] = std::from_chars(id.data(), id.data() + id.size(), value);
+  if (error != std::errc() || end != id.data() + id.size() || value == 0) return false;
+  const HANDLE handle = reinterpret_cast<HANDLE>(static_cast<std::uintptr_t>(value));
+  if (::GetFileType(handle) != FILE_TYPE_PIPE) return false;
+  ::SetHandleInformation(handle, HANDLE_FLAG_INHERIT, 0);
+  handle_ = static_cast<long long>(value);
+  return true;
+}
+
+size_t ChannelEnd::Read(void* data, size_t size) {
+  DWORD got = 0;
+  const HANDLE handle = reinterpret_cast<HANDLE>(static_cast<std::uintptr_t>(handle_));
+  if (!::ReadFile(handle, data, static_cast<DWORD>(std::min<size_t>(size, 1 << 20)), &got,
+                  nullptr)) {
+    return 0;
+  }
+  return got;
+}
+
+bool ChannelEnd::Write(const void* data, size_t size) {
+  const HANDLE handle = reinterpret_cast<HANDLE>(static_cast<std::uintptr_t>(handle_));
+  const auto* bytes = static_cast<const char*>(data);
+  for (size_t sent = 0; sent < size;) {
+    DWORD n = 0;
+    if (!::WriteFile(handle, bytes + sent,
+                     static_cast<DWORD>(std::min<size_t>(size - sent, 1 << 20)), &n, nullptr) ||
+        n == 0) {
+      return false;
+    }
+    sent += n;
+  }
+  return true;
+}
+
 namespace {
 
 HANDLE crash_channel = nullptr;
+// What a crash in another thread tells down a two-way channel, as the host's protocol words it;
+// null: the checker's line.
+const void* crash_note = nullptr;
+size_t crash_note_size = 0;
 DWORD main_thread = 0;
 std::atomic<long long> last_return_ms{-1};
 std::atomic<long long> last_init_ms{-1};
@@ -357,7 +521,10 @@ long long MillisecondsSince(long long then_ms, long long now_ms) {
 }
 
 LONG WINAPI EndWithTheException(EXCEPTION_POINTERS* exception) {
-  if (crash_channel && ::GetCurrentThreadId() != main_thread) {
+  if (crash_note && crash_channel && ::GetCurrentThreadId() != main_thread) {
+    DWORD written = 0;
+    ::WriteFile(crash_channel, crash_note, static_cast<DWORD>(crash_note_size), &written, nullptr);
+  } else if (crash_channel && ::GetCurrentThreadId() != main_thread) {
     // Another thread's crash, told before the process ends: the parent cannot tell it apart.
     const auto now = static_cast<long long>(::GetTickCount64());
     char line[80];
@@ -383,10 +550,18 @@ void EndOnADriversCrash(const ChannelWriter& channel) {
   ::SetUnhandledExceptionFilter(EndWithTheException);
 }
 
+void EndOnADriversCrash(const ChannelEnd& channel, const void* note, size_t size) {
+  crash_note = note;
+  crash_note_size = size;
+  ChannelWriter writer;  // only its handle is taken
+  if (channel.Handle() >= 0) writer.Open(std::to_string(channel.Handle()));
+  EndOnADriversCrash(writer);
+}
+
 void NoteCallReturned(bool init) {
   const auto now = static_cast<long long>(::GetTickCount64());
   last_return_ms.store(now);
   if (init) last_init_ms.store(now);
 }
 
-}  // namespace quorvel::check
+}  // namespace quorvel::child

@@ -1,8 +1,10 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -18,14 +20,20 @@
 #include <set>
 #include <vector>
 
-#include "child_process.h"
+#include "child/child_process.h"
 
-namespace quorvel::check {
+namespace quorvel::child {
 
 namespace {
 
 // The descriptor an own channel has in the child: the first after the standard three.
 constexpr int kChannelFd = 3;
+
+long long MonotonicNs() {
+  timespec now{};
+  ::clock_gettime(CLOCK_MONOTONIC, &now);
+  return now.tv_sec * 1000000000LL + now.tv_nsec;
+}
 
 // The child being run, for the signal handlers: nothing of a run outlives the tool, also when
 // it is interrupted (Ctrl-C) or told to end.
@@ -185,7 +193,11 @@ bool ChildProcess::Start(const std::string& program, const std::vector<std::stri
   OpenMissingStandardStreams();
   EndChildOnSignals();
   int pipe_ends[2];
-  if (::pipe2(pipe_ends, O_CLOEXEC) != 0) {
+  // Two ways: a socket pair, whose writes can be told not to raise SIGPIPE on a closed end.
+  const int made = lines == Lines::TwoWay
+                       ? ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pipe_ends)
+                       : ::pipe2(pipe_ends, O_CLOEXEC);
+  if (made != 0) {
     error = std::strerror(errno);
     return false;
   }
@@ -199,7 +211,7 @@ bool ChildProcess::Start(const std::string& program, const std::vector<std::stri
   }
   std::vector<std::string> words = arguments;
   words.insert(words.begin(), program);
-  if (lines == Lines::OwnChannel) {
+  if (lines != Lines::StandardOutput) {
     words.push_back("--channel");
     words.push_back(std::to_string(kChannelFd));
   }
@@ -207,6 +219,7 @@ bool ChildProcess::Start(const std::string& program, const std::vector<std::stri
   for (std::string& word : words) argv.push_back(word.data());
   argv.push_back(nullptr);
 
+  const pid_t parent = ::getpid();
   const pid_t pid = ::fork();
   if (pid < 0) {
     error = std::strerror(errno);
@@ -218,8 +231,13 @@ bool ChildProcess::Start(const std::string& program, const std::vector<std::stri
   if (pid == 0) {
     // A process group of its own, so that ending it ends whatever the driver started too.
     ::setpgid(0, 0);
+    if (lines == Lines::TwoWay) {
+      // A host never outlives its parent: killed when the parent goes, also if it went already.
+      ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+      if (::getppid() != parent) ::_exit(kChannelLostStatus);
+    }
     ::close(pipe_ends[0]);
-    const int target = lines == Lines::OwnChannel ? kChannelFd : STDOUT_FILENO;
+    const int target = lines == Lines::StandardOutput ? STDOUT_FILENO : kChannelFd;
     if (lines == Lines::OwnChannel) {
       // dup2 leaves close-on-exec off on both copies; the pipe's own descriptor closes at exec.
       ::dup2(printed_ends[1], STDOUT_FILENO);
@@ -246,6 +264,57 @@ bool ChildProcess::Start(const std::string& program, const std::vector<std::stri
     state_->printed_fd = printed_ends[0];
   }
   return true;
+}
+
+ChildProcess::Io ChildProcess::Send(const void* data, size_t size, size_t& sent, int timeout_ms) {
+  const auto* bytes = static_cast<const char*>(data);
+  while (sent < size) {
+    const ssize_t n =
+        ::send(state_->output, bytes + sent, size - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (n > 0) {
+      sent += static_cast<size_t>(n);
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return Io::End;
+    pollfd watch{state_->output, POLLOUT, 0};
+    const int ready = ::poll(&watch, 1, timeout_ms);
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready == 0) return Io::Timeout;
+    if ((watch.revents & (POLLERR | POLLHUP)) != 0) return Io::End;
+  }
+  return Io::Done;
+}
+
+ChildProcess::Io ChildProcess::Receive(void* data, size_t size, size_t& got, int timeout_ms) {
+  got = 0;
+  // An answer usually comes within microseconds: looked for a little while before sleeping on
+  // it, as a sleep and a wake-up cost more than the answer's own way.
+  constexpr long long kSpinNs = 30000;
+  const long long spin_until = timeout_ms > 0 ? MonotonicNs() + kSpinNs : 0;
+  for (;;) {
+    const ssize_t n = ::recv(state_->output, data, size, MSG_DONTWAIT);
+    if (n > 0) {
+      got = static_cast<size_t>(n);
+      return Io::Done;
+    }
+    if (n == 0) return Io::End;
+    if (errno == EINTR) continue;
+    if (errno != EAGAIN && errno != EWOULDBLOCK) return Io::End;
+    if (spin_until != 0 && MonotonicNs() < spin_until) {
+      ::sched_yield();
+      continue;
+    }
+    pollfd watch{state_->output, POLLIN, 0};
+    const int ready = ::poll(&watch, 1, timeout_ms);
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready == 0) return Io::Timeout;
+    timeout_ms = 0;  // what has come is taken; a second wait would be the caller's
+  }
+}
+
+bool ChildProcess::Running() {
+  return !WaitFor(0);
 }
 
 ChildProcess::Read ChildProcess::ReadLine(std::string& line, int timeout_ms) {
@@ -405,9 +474,49 @@ void ChannelWriter::WriteLine(const std::string& line) {
   }
 }
 
+bool ChannelEnd::Open(const std::string& id) {
+  int fd = -1;
+  const auto [end, error] = std::from_chars(id.data(), id.data() + id.size(), fd);
+  if (error != std::errc() || end != id.data() + id.size() || fd < 0) return false;
+  const int flags = ::fcntl(fd, F_GETFD);
+  if (flags < 0) return false;
+  ::fcntl(fd, F_SETFD, flags | FD_CLOEXEC);
+  handle_ = fd;
+  return true;
+}
+
+size_t ChannelEnd::Read(void* data, size_t size) {
+  // The next request often follows at once: looked for a little while before sleeping on it.
+  const long long spin_until = MonotonicNs() + 30000;
+  for (;;) {
+    const bool spinning = MonotonicNs() < spin_until;
+    const ssize_t n = ::recv(static_cast<int>(handle_), data, size, spinning ? MSG_DONTWAIT : 0);
+    if (n < 0 && (errno == EINTR || (spinning && (errno == EAGAIN || errno == EWOULDBLOCK)))) {
+      if (spinning) ::sched_yield();
+      continue;
+    }
+    return n > 0 ? static_cast<size_t>(n) : 0;
+  }
+}
+
+bool ChannelEnd::Write(const void* data, size_t size) {
+  const auto* bytes = static_cast<const char*>(data);
+  for (size_t sent = 0; sent < size;) {
+    const ssize_t n = ::send(static_cast<int>(handle_), bytes + sent, size - sent, MSG_NOSIGNAL);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    sent += static_cast<size_t>(n);
+  }
+  return true;
+}
+
 namespace {
 
 int crash_channel = -1;
+// What a crash in another thread tells down a two-way channel, as the host's protocol words it;
+// null: the checker's line.
+const void* crash_note = nullptr;
+size_t crash_note_size = 0;
 pid_t crash_owner = 0;  // a forked copy tells nothing down the channel
 pid_t main_thread = 0;
 std::atomic<long long> last_return_ns{-1};
@@ -442,7 +551,11 @@ long long MillisecondsSince(long long then_ns, long long now_ns) {
 }
 
 extern "C" void TellACrashInAThread(int signal_number) {
-  if (crash_channel >= 0 && ::getpid() == crash_owner && ::gettid() != main_thread) {
+  if (crash_note && crash_channel >= 0 && ::getpid() == crash_owner && ::gettid() != main_thread) {
+    if (::send(crash_channel, crash_note, crash_note_size, MSG_NOSIGNAL) < 0) {
+      // Nobody to tell: the process ends all the same.
+    }
+  } else if (crash_channel >= 0 && ::getpid() == crash_owner && ::gettid() != main_thread) {
     const long long now = NowNs();
     char line[80] = "thread ";
     char* end = line + 7;
@@ -454,10 +567,16 @@ extern "C" void TellACrashInAThread(int signal_number) {
       // Nobody to tell: the process ends all the same.
     }
   }
-  // The crash goes on as it would have: the previous action (the default ends the process).
+  // The crash goes on as it would have: the previous action (the default ends the process). A
+  // host ends by the signal itself, whatever else would have taken it (a sanitizer's report),
+  // so that its parent tells the crash as it was.
   for (size_t i = 0; i < std::size(kCrashSignals); ++i) {
-    if (kCrashSignals[i] == signal_number)
+    if (kCrashSignals[i] != signal_number) continue;
+    if (crash_note) {
+      ::signal(signal_number, SIG_DFL);
+    } else {
       ::sigaction(signal_number, &previous_actions[i], nullptr);
+    }
   }
   ::raise(signal_number);
 }
@@ -478,10 +597,18 @@ void EndOnADriversCrash(const ChannelWriter& channel) {
   }
 }
 
+void EndOnADriversCrash(const ChannelEnd& channel, const void* note, size_t size) {
+  crash_note = note;
+  crash_note_size = size;
+  ChannelWriter writer;  // only its handle is taken
+  if (channel.Handle() >= 0) writer.Open(std::to_string(channel.Handle()));
+  EndOnADriversCrash(writer);
+}
+
 void NoteCallReturned(bool init) {
   const long long now = NowNs();
   last_return_ns.store(now);
   if (init) last_init_ns.store(now);
 }
 
-}  // namespace quorvel::check
+}  // namespace quorvel::child
