@@ -543,6 +543,26 @@ TEST(HostMode, FindsTheLibrariesBesideTheDriver) {
   EXPECT_TRUE(lcd.Init());
 }
 
+// Between calls the host serves its drivers, as one with windows needs for them to repaint:
+// through the service it exports on Linux, by dispatching its thread's messages on Windows. The
+// counter's Init reads how often it was served so far; in this process nobody serves it.
+TEST(HostMode, ServesItsDriversWhileIdle) {
+  for (const bool in_host : {true, false}) {
+    SCOPED_TRACE(in_host ? "in the host" : "in this process");
+    TQuorvel lcd;
+    if (in_host) InHost(lcd);
+    lcd.SetDLLName(DriverPath("idle_counter"));
+    ASSERT_TRUE(lcd.Init());
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    ASSERT_TRUE(lcd.Init());
+    if (in_host) {
+      EXPECT_GE(lcd.CharCodes()[0], 5) << "served about every 20 ms for 400 ms";
+    } else {
+      EXPECT_EQ(lcd.CharCodes()[0], 0);
+    }
+  }
+}
+
 std::uintmax_t BeatsIn(const std::string& file) {
   std::error_code ignored;
   return std::filesystem::file_size(file, ignored);

@@ -499,6 +499,24 @@ size_t ChannelEnd::Read(void* data, size_t size) {
   }
 }
 
+size_t ChannelEnd::ReadServingIdle(void* data, size_t size, void (*idle)(), int interval_ms) {
+  const int fd = static_cast<int>(handle_);
+  // A request that follows at once is read as Read reads it, with no idle work in between.
+  const long long spin_until = MonotonicNs() + 30000;
+  for (;;) {
+    const ssize_t n = ::recv(fd, data, size, MSG_DONTWAIT);
+    if (n > 0) return static_cast<size_t>(n);
+    if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) return 0;
+    if (MonotonicNs() < spin_until) {
+      ::sched_yield();
+      continue;
+    }
+    pollfd ready{fd, POLLIN, 0};
+    const int polled = ::poll(&ready, 1, interval_ms);
+    if (polled == 0 && idle) idle();
+  }
+}
+
 bool ChannelEnd::Write(const void* data, size_t size) {
   const auto* bytes = static_cast<const char*>(data);
   for (size_t sent = 0; sent < size;) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <charconv>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -488,6 +489,35 @@ size_t ChannelEnd::Read(void* data, size_t size) {
     return 0;
   }
   return got;
+}
+
+size_t ChannelEnd::ReadServingIdle(void* data, size_t size, void (*idle)(), int interval_ms) {
+  const HANDLE handle = reinterpret_cast<HANDLE>(static_cast<std::uintptr_t>(handle_));
+  // A pipe cannot be waited on beside the message queue, so it is looked at: often while
+  // requests follow one another (a call sent right after an answer), then, once idle, between
+  // waits on the thread's messages.
+  using Clock = std::chrono::steady_clock;
+  const auto spin_until = Clock::now() + std::chrono::milliseconds(2);
+  for (;;) {
+    DWORD available = 0;
+    if (!::PeekNamedPipe(handle, nullptr, 0, nullptr, &available, nullptr)) return 0;
+    if (available > 0) return Read(data, std::min<size_t>(size, available));
+    if (Clock::now() < spin_until) {
+      ::SwitchToThread();
+      continue;
+    }
+    const auto idle_until = Clock::now() + std::chrono::milliseconds(interval_ms);
+    while (Clock::now() < idle_until) {
+      ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 1, QS_ALLINPUT);
+      for (MSG message; ::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE);) {
+        ::TranslateMessage(&message);
+        ::DispatchMessageW(&message);
+      }
+      if (!::PeekNamedPipe(handle, nullptr, 0, nullptr, &available, nullptr)) return 0;
+      if (available > 0) return Read(data, std::min<size_t>(size, available));
+    }
+    if (idle) idle();
+  }
 }
 
 bool ChannelEnd::Write(const void* data, size_t size) {

@@ -1,5 +1,7 @@
 #include "host_server.h"
 
+#include "idle_service.h"
+
 #include <cstdlib>
 
 namespace quorvel::host {
@@ -48,7 +50,8 @@ void THostServer::Serve() {
     at = 0;
     const std::size_t have = in.size();
     in.resize(have + 65536);
-    const std::size_t got = channel_.Read(in.data() + have, 65536);
+    const std::size_t got = channel_.ReadServingIdle(
+        in.data() + have, 65536, idle_service::ServeIdleCallbacks, idle_service::kServeIntervalMs);
     if (got == 0) return;
     in.resize(have + got);
   }

@@ -136,6 +136,10 @@ class ChannelEnd {
   bool Open(const std::string& id);
   // Reads 1 to `size` bytes; 0 when the parent has closed the channel or gone.
   std::size_t Read(void* data, std::size_t size);
+  // The same, serving the process while nothing comes: every `interval_ms` or so `idle` is
+  // called, and on Windows the thread's window messages are dispatched, so that a driver's
+  // windows repaint between calls. A request that comes is read at once.
+  std::size_t ReadServingIdle(void* data, std::size_t size, void (*idle)(), int interval_ms);
   // Writes all `size` bytes; false when the parent has gone.
   bool Write(const void* data, std::size_t size);
   long long Handle() const { return handle_; }
