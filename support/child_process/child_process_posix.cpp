@@ -426,14 +426,23 @@ ChildProcess::Ending ChildProcess::Wait() {
   return Described(state_->status);
 }
 
-bool ChannelWriter::Open(const std::string& id) {
+namespace {
+// The descriptor a channel's ID names, kept from the processes the driver starts, so that only
+// this process uses the channel; -1 when the ID names none this process holds.
+int OpenChannel(const std::string& id) {
   int fd = -1;
   const auto [end, error] = std::from_chars(id.data(), id.data() + id.size(), fd);
-  if (error != std::errc() || end != id.data() + id.size() || fd < 0) return false;
+  if (error != std::errc() || end != id.data() + id.size() || fd < 0) return -1;
   const int flags = ::fcntl(fd, F_GETFD);
-  if (flags < 0) return false;
-  // Processes the driver starts do not get it: only this process can write a line.
+  if (flags < 0) return -1;
   ::fcntl(fd, F_SETFD, flags | FD_CLOEXEC);
+  return fd;
+}
+}  // namespace
+
+bool ChannelWriter::Open(const std::string& id) {
+  const int fd = OpenChannel(id);
+  if (fd < 0) return false;
   struct stat facts {};
   if (::fstat(fd, &facts) != 0) return false;
   identity_[0] = facts.st_dev;
@@ -475,12 +484,8 @@ void ChannelWriter::WriteLine(const std::string& line) {
 }
 
 bool ChannelEnd::Open(const std::string& id) {
-  int fd = -1;
-  const auto [end, error] = std::from_chars(id.data(), id.data() + id.size(), fd);
-  if (error != std::errc() || end != id.data() + id.size() || fd < 0) return false;
-  const int flags = ::fcntl(fd, F_GETFD);
-  if (flags < 0) return false;
-  ::fcntl(fd, F_SETFD, flags | FD_CLOEXEC);
+  const int fd = OpenChannel(id);
+  if (fd < 0) return false;
   handle_ = fd;
   return true;
 }

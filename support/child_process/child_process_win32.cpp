@@ -440,16 +440,23 @@ ChildProcess::Ending ChildProcess::Wait() {
   return ending;
 }
 
-bool ChannelWriter::Open(const std::string& id) {
+namespace {
+// The pipe a channel's ID names, kept from the processes the driver starts, so that only this
+// process uses the channel; -1 when the ID names no pipe this process holds.
+long long OpenChannel(const std::string& id) {
   unsigned long long value = 0;
   const auto [end, error] = std::from_chars(id.data(), id.data() + id.size(), value);
-  if (error != std::errc() || end != id.data() + id.size() || value == 0) return false;
+  if (error != std::errc() || end != id.data() + id.size() || value == 0) return -1;
   const HANDLE handle = reinterpret_cast<HANDLE>(static_cast<std::uintptr_t>(value));
-  if (::GetFileType(handle) != FILE_TYPE_PIPE) return false;
-  // Processes the driver starts do not get it: only this process can write a line.
+  if (::GetFileType(handle) != FILE_TYPE_PIPE) return -1;
   ::SetHandleInformation(handle, HANDLE_FLAG_INHERIT, 0);
-  handle_ = static_cast<long long>(value);
-  return true;
+  return static_cast<long long>(value);
+}
+}  // namespace
+
+bool ChannelWriter::Open(const std::string& id) {
+  handle_ = OpenChannel(id);
+  return handle_ >= 0;
 }
 
 void ChannelWriter::WriteLine(const std::string& line) {
@@ -471,14 +478,8 @@ void ChannelWriter::WriteLine(const std::string& line) {
 }
 
 bool ChannelEnd::Open(const std::string& id) {
-  unsigned long long value = 0;
-  const auto [end, error] = std::from_chars(id.data(), id.data() + id.size(), value);
-  if (error != std::errc() || end != id.data() + id.size() || value == 0) return false;
-  const HANDLE handle = reinterpret_cast<HANDLE>(static_cast<std::uintptr_t>(value));
-  if (::GetFileType(handle) != FILE_TYPE_PIPE) return false;
-  ::SetHandleInformation(handle, HANDLE_FLAG_INHERIT, 0);
-  handle_ = static_cast<long long>(value);
-  return true;
+  handle_ = OpenChannel(id);
+  return handle_ >= 0;
 }
 
 size_t ChannelEnd::Read(void* data, size_t size) {
